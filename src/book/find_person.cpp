@@ -1,0 +1,22 @@
+#include "console.h"
+#include "contacts.h"
+#include "record.h"
+
+void FindPerson(Book* abs) {
+  do {
+    ScreenHead(crumb::Find);
+    print("输入需要查找的联系人的姓名:");
+    std::string name;
+    readWord(name);
+    int ret = isExist(abs, name);
+    if (ret == -1) {
+      ScreenHead(crumb::Find);
+      print("※※未找到联系人<", name, ">!※※", blank);
+    } else {
+      // Shown under the question and the typed name, without clearing.
+      print("※※已找到联系人!※※", blank);
+      PrintRecord(abs->PresonArray[ret]);
+      newLine();
+    }
+  } while (FollowUp("1:继续查找    2:返回主菜单", [] { ShowInvalidChoice(crumb::Find); }));
+}

@@ -1,0 +1,138 @@
+// The console vocabulary every screen of both editions is written in: output and input
+// primitives, clear and pause, breadcrumbs, the invalid-input messages, the shared choice
+// variable `a` and the follow-up prompt.
+//
+// Every byte a screen writes or reads goes through these functions; nothing else touches the
+// standard streams or the terminal.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+// The one choice variable of the whole program. Follow-up prompts, the account screens and the
+// market read into it, and nested screens share it, so a screen that looks at `a` after a nested
+// screen has returned sees the last number read. Never reset.
+extern int a;
+
+// ---- Output -------------------------------------------------------------------------------
+//
+// The output primitives take pieces, written one after another:
+//   const char*   one of the program's own texts (a literal, GBK in the built program); shown
+//                 converted where the terminal cannot show GBK
+//   std::string   bytes the user typed; always written exactly as they were received
+//   int           plain decimal
+//   Padded        a number right-aligned in a field of `width` characters
+//   blank         one more line end, for "print X, blank"
+// The type decides how a piece is shown, never its content.
+
+struct Padded {
+  int value;
+  int width;
+};
+struct BlankLine {};
+inline constexpr BlankLine blank{};
+
+namespace console_detail {
+void put(const char* own_text);
+void put(const std::string& typed);
+void put(int number);
+void put(Padded number);
+void put(BlankLine);
+void endLine();
+}  // namespace console_detail
+
+// Writes the pieces without ending the line (the cursor stays after them).
+template <typename... Pieces>
+void write(const Pieces&... pieces) {
+  (console_detail::put(pieces), ...);
+}
+
+// Writes the pieces and ends the line.
+template <typename... Pieces>
+void print(const Pieces&... pieces) {
+  (console_detail::put(pieces), ...);
+  console_detail::endLine();
+}
+
+// Ends the line once: an empty line when nothing was written on it.
+inline void newLine() {
+  console_detail::endLine();
+}
+
+// ---- Input --------------------------------------------------------------------------------
+//
+// Everything written so far is flushed before each read. When a read finds the input at its
+// end (end of file, a closed pipe, a read error), it does not return: the program stops with
+// the farewell, see RunToFarewell.
+
+// Skips white space and reads a signed decimal integer; what follows it on the line stays for
+// the next read ("12abc" gives 12 and leaves "abc"). Digits beyond the 32-bit range give the
+// nearer limit and are all consumed. When no number can be read, `value` becomes 0, the
+// unreadable word (up to the next white space) is discarded, and the result is false.
+bool readNumber(int& value);
+
+// Skips white space and reads every byte up to the next white space (space, tab, CR, LF,
+// vertical tab, form feed). No length limit; bytes are kept exactly as received.
+void readWord(std::string& word);
+
+// ---- Console operations -------------------------------------------------------------------
+
+// Empties the console window; a redirected output gets one form feed byte.
+void clearScreen();
+
+// Shows the waiting line and waits for one key on a terminal; with redirected input it shows
+// the waiting line and consumes nothing.
+void pauseScreen();
+
+// Clears and prints `crumb`, blank: how every sub-screen starts.
+void ScreenHead(const char* crumb);
+
+// ---- Texts shared by several screens ------------------------------------------------------
+
+namespace crumb {
+inline constexpr char Login[] = "当前:登录界面";
+inline constexpr char FullMenu[] = "[当前:通讯录]";
+inline constexpr char LiteMenu[] = "当前:通讯录";
+inline constexpr char Add[] = "[当前:通讯录>添加联系人]";
+inline constexpr char List[] = "[当前:通讯录>查看联系人]";
+inline constexpr char Find[] = "[当前:通讯录>查找联系人]";
+inline constexpr char Delete[] = "[当前:通讯录>删除联系人]";
+inline constexpr char Modify[] = "[当前:通讯录>修改联系人]";
+inline constexpr char Clean[] = "[当前:通讯录>清空联系人]";
+inline constexpr char Center[] = "[当前:通讯录>账户中心〤]";
+inline constexpr char Details[] = "[当前:通讯录>账户中心〤>账户明细]";
+inline constexpr char Rename[] = "[当前:通讯录>账户中心〤>账户明细>重命名]";
+inline constexpr char Market[] = "[当前:通讯录>￥$商城$￥]";
+}  // namespace crumb
+
+// A field value outside its allowed set (only the sex question uses it).
+inline constexpr char kInvalidField[] = "※※无效输入！请重新输入!※※";
+// A menu or prompt choice that is not offered.
+inline constexpr char kInvalidChoice[] = "※※无效输入 请重新输入!※※";
+
+// ScreenHead(crumb), then the invalid-choice message, blank.
+void ShowInvalidChoice(const char* crumb);
+
+// The two-way question that ends most screens: prints `prompt` and reads `a` until it is 1 or
+// 2. After any other answer `invalid` redraws the screen (its head, the invalid-choice message
+// and the screen's own extra lines) and the prompt is asked again. Returns true on 1; on 2 it
+// clears the console and returns false.
+bool FollowUp(const char* prompt, const std::function<void()>& invalid);
+
+// ---- Running a program --------------------------------------------------------------------
+
+// Binds the console to the process's standard input and output, as a terminal or as
+// redirected streams, whichever they are. Call once, first thing in main.
+void OpenStandardConsole();
+
+// Binds the console to the given streams, which behave as redirected ones (no terminal
+// control, no conversion). The streams must outlive their use.
+void OpenConsole(std::istream& in, std::ostream& out);
+
+// How a run ends: clear, new line, "欢迎下次使用!", blank, pause.
+void Farewell();
+
+// Runs `program`, a main menu loop that returns after Farewell(). When a read finds the end of
+// the input, the loop is abandoned and the farewell shown instead. Returns the exit status, 0.
+int RunToFarewell(void (*program)());

@@ -1,0 +1,18 @@
+// The one account the full edition keeps for the run.
+#pragma once
+
+#include <string>
+
+// The name shown on the menu and the account screens; set at login, replaced by renaming.
+extern std::string User_Name;
+// 0 ordinary, 1 advanced, 2 super member; only the market raises it, one step at a time.
+extern int Membership_Level;
+// The point balance. Nothing adds points; the market lowers it by the price of a purchase.
+extern int Bonds;
+// Set by the login screen; main shows the login screen only while it is false.
+extern bool Login;
+
+// The level as the main menu names it, and as the account details name it. Empty for a level
+// outside 0 to 2, which never arises.
+const char* MenuLevelLabel(int level);
+const char* DetailsLevelLabel(int level);

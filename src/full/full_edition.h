@@ -1,0 +1,16 @@
+// The full edition: login, the account line above the menu, the account center and the market.
+#pragma once
+
+namespace full {
+
+// Asks for the user name and greets the user; sets User_Name and Login.
+void Login_screen();
+
+// Draws the main menu on whatever the last screen left, under the account line.
+void ShowMenu();
+
+// The program: the login screen once, then the menu loop over one book until choice 0, which
+// shows the farewell. Run it through RunToFarewell.
+void Run();
+
+}  // namespace full

@@ -1,0 +1,48 @@
+#include "account_screens.h"
+#include "account_state.h"
+#include "console.h"
+#include "contacts.h"
+#include "full_edition.h"
+
+namespace full {
+
+void ShowMenu() {
+  print(crumb::FullMenu, blank);
+  write("用户:", User_Name, "    会员等级:");
+  print(MenuLevelLabel(Membership_Level));
+  print("点券:", Bonds, blank);
+  print("┌----------------┐");
+  print("※ ①:添加联系人 ※");
+  print("※ ②:显示联系人 ※");
+  print("※ ③:删除联系人 ※");
+  print("※ ④:查找联系人 ※");
+  print("※ ⑤:修改联系人 ※");
+  print("※ ⑥:清空联系人 ※");
+  print("※ ⑧:￥$商城$￥ ※");
+  print("※ ⑨:账户中心〤 ※");
+  print("※ 〇:退出通讯录 ※");
+  print("└----------------┘");
+}
+
+void Run() {
+  if (!Login) Login_screen();
+  Book abs;
+  int chose = 0;
+  for (;;) {
+    Restore = abs.Size;
+    ShowMenu();
+    // A word that is no number is no choice: the menu is drawn again, as for unknown numbers.
+    if (!readNumber(chose)) continue;
+    if (chose == 0) break;
+    if (chose == 8) {
+      Market();
+    } else if (chose == 9) {
+      AccountCenter();
+    } else {
+      OpenContactScreen(chose, &abs);
+    }
+  }
+  Farewell();
+}
+
+}  // namespace full

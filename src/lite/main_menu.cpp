@@ -1,0 +1,34 @@
+#include "console.h"
+#include "contacts.h"
+#include "lite_edition.h"
+
+namespace lite {
+
+void ShowMenu() {
+  print(crumb::LiteMenu, blank);
+  print("┌---------------┐");
+  print("※ 1:添加联系人 ※");
+  print("※ 2:显示联系人 ※");
+  print("※ 3:删除联系人 ※");
+  print("※ 4:查找联系人 ※");
+  print("※ 5:修改联系人 ※");
+  print("※ 6:清空联系人 ※");
+  print("※ 0:退出通讯录 ※");
+  print("└---------------┘");
+}
+
+void Run() {
+  Book abs;
+  int chose = 0;
+  for (;;) {
+    Restore = abs.Size;
+    ShowMenu();
+    // A word that is no number is no choice: the menu is drawn again, as for unknown numbers.
+    if (!readNumber(chose)) continue;
+    if (chose == 0) break;
+    OpenContactScreen(chose, &abs);
+  }
+  Farewell();
+}
+
+}  // namespace lite

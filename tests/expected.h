@@ -1,0 +1,102 @@
+// The screens the programs must show, spelled out here independently of the program's code so
+// that a case reads like the screen it checks. Compiled with the program's GBK setting, so
+// these literals hold the same bytes the programs write.
+#pragma once
+
+#include <string>
+
+namespace expect {
+
+inline const std::string kLoginCrumb = "当前:登录界面";
+inline const std::string kAdd = "[当前:通讯录>添加联系人]";
+inline const std::string kList = "[当前:通讯录>查看联系人]";
+inline const std::string kFind = "[当前:通讯录>查找联系人]";
+inline const std::string kDelete = "[当前:通讯录>删除联系人]";
+inline const std::string kModify = "[当前:通讯录>修改联系人]";
+inline const std::string kClean = "[当前:通讯录>清空联系人]";
+inline const std::string kCenter = "[当前:通讯录>账户中心〤]";
+inline const std::string kDetails = "[当前:通讯录>账户中心〤>账户明细]";
+inline const std::string kRename = "[当前:通讯录>账户中心〤>账户明细>重命名]";
+inline const std::string kMarket = "[当前:通讯录>￥$商城$￥]";
+
+inline const std::string kPause = "请按任意键继续. . .\n";
+inline const std::string kChoiceMessage = "※※无效输入 请重新输入!※※\n\n";
+inline const std::string kFieldMessage = "\n※※无效输入！请重新输入!※※\n\n";
+
+// Clear (a form feed on a redirected stream), then the breadcrumb and an empty line.
+inline std::string Head(const std::string& crumb) {
+  return "\f" + crumb + "\n\n";
+}
+
+// The screen after an answer that is not offered.
+inline std::string Invalid(const std::string& crumb) {
+  return Head(crumb) + kChoiceMessage;
+}
+
+inline std::string Farewell() {
+  return "\f\n欢迎下次使用!\n\n" + kPause;
+}
+
+inline std::string Login(const std::string& user) {
+  return kLoginCrumb + "\n\n※※输入你的用户名※※\n    \f\n\n\t※欢迎回家※\n\t   " + user + "\n\n" +
+         kPause + "\f";
+}
+
+inline std::string FullMenu(const std::string& user, const std::string& level = "普通会员※",
+                            int points = 0) {
+  return "[当前:通讯录]\n\n用户:" + user + "    会员等级:" + level +
+         "\n点券:" + std::to_string(points) +
+         "\n\n"
+         "┌----------------┐\n"
+         "※ ①:添加联系人 ※\n"
+         "※ ②:显示联系人 ※\n"
+         "※ ③:删除联系人 ※\n"
+         "※ ④:查找联系人 ※\n"
+         "※ ⑤:修改联系人 ※\n"
+         "※ ⑥:清空联系人 ※\n"
+         "※ ⑧:￥$商城$￥ ※\n"
+         "※ ⑨:账户中心〤 ※\n"
+         "※ 〇:退出通讯录 ※\n"
+         "└----------------┘\n";
+}
+
+inline const std::string kLiteMenu =
+    "当前:通讯录\n\n"
+    "┌---------------┐\n"
+    "※ 1:添加联系人 ※\n"
+    "※ 2:显示联系人 ※\n"
+    "※ 3:删除联系人 ※\n"
+    "※ 4:查找联系人 ※\n"
+    "※ 5:修改联系人 ※\n"
+    "※ 6:清空联系人 ※\n"
+    "※ 0:退出通讯录 ※\n"
+    "└---------------┘\n";
+
+// A contact's line on the list and find screens; sex 1 is "男", anything else "女".
+inline std::string Record(const std::string& name, int sex, int age, const std::string& phone,
+                          const std::string& address) {
+  return "姓名:" + name + "\t性别:" + (sex == 1 ? "男" : "女") + "\t年龄:" + std::to_string(age) +
+         "\t电话号码:" + phone + "\t家庭住址:" + address + "\n";
+}
+
+// The questions of the add screen, when the sex is answered right the first time.
+inline const std::string kSexQuestion = "请输入性别:\n1:男性    2:女性\n";
+inline const std::string kAddQuestions =
+    "请输入姓名:\n" + kSexQuestion + "请输入年龄:\n请输入电话号码:\n请输入家庭住址:\n";
+
+// One whole visit of the add screen for a contact named `name`, up to the follow-up prompt.
+inline std::string Added(const std::string& name) {
+  return Head(kAdd) + kAddQuestions + Head(kAdd) + "※※已经成功添加联系人:<" + name +
+         ">!※※\n\n1:继续添加    2:返回主菜单\n";
+}
+
+inline const std::string kFindPrompt = "1:继续查找    2:返回主菜单\n";
+inline const std::string kDeletePrompt = "1:继续删除    2:返回主菜单\n";
+inline const std::string kModifyPrompt = "1:继续修改    2:返回主菜单\n";
+inline const std::string kCleanPrompt = "1:恢复联系人   2:返回主菜单\n";
+
+inline std::string NotFound(const std::string& crumb, const std::string& name) {
+  return Head(crumb) + "※※未找到联系人<" + name + ">!※※\n\n";
+}
+
+}  // namespace expect
