@@ -99,4 +99,43 @@ inline std::string NotFound(const std::string& crumb, const std::string& name) {
   return Head(crumb) + "※※未找到联系人<" + name + ">!※※\n\n";
 }
 
+inline const std::string kCenterScreen = Head(kCenter) +
+                                         "┌----------------┐\n"
+                                         "※ ①: 账户明细  ※\n"
+                                         "※ 〇:返回通讯录 ※\n"
+                                         "└----------------┘\n";
+
+inline std::string Details(const std::string& user, const std::string& level = "普通会员※ ※※",
+                           int points = 0) {
+  return Head(kDetails) + "※※用户名:" + user + "    ①:重命名※※\n\n※※会员等级:" + level +
+         "\n\n※※点券余额:" + std::to_string(points) + "\n\n〇:返回上一层\n";
+}
+
+// The rename screens, from the question to the pause, for a new name `user`.
+inline std::string Renamed(const std::string& user) {
+  return Head(kRename) + "\t※※输入新的用户名※※\n\t    " + Head(kRename) +
+         "\t※※修改成功※※\n\t你的新用户名:" + user + "\n" + kPause;
+}
+
+// The market's entry display with a balance of `points`, up to the head shown after the choice.
+inline std::string MarketEntry(int points = 0) {
+  return "\f" + kMarket + "\n点券:" + std::to_string(points) +
+         "\n\n"
+         "\t※※综合※※\n"
+         "①:升级为高级会员☆☆                          5000点券\n"
+         "②:升级为超级会员★★★(需先拥有高级会员☆☆)+10000点券\n"
+         "〇:返回主菜单\n" +
+         Head(kMarket);
+}
+
+inline const std::string kMarketPrompt = "\t1:继续购买    2:返回主菜单\n";
+
+inline std::string MarketInvalid(int points = 0) {
+  return "\f" + kMarket + "\n点券:" + std::to_string(points) + "\n\n" + kChoiceMessage;
+}
+
+inline std::string NotEnoughPoints(int points) {
+  return "\t!!点券不足 请充值后再购买!!\n\t   你目前的点券数目为:" + std::to_string(points) + "\n";
+}
+
 }  // namespace expect

@@ -16,24 +16,6 @@ TEST_P(FullSessionTest, Transcript) {
 
 const std::string kBob = Login("bob") + FullMenu("bob");
 const std::string kEmptyList = Head(kList) + "※※当前无任何联系人记录！※※\n\n" + kPause + "\f";
-const std::string kCenterScreen = Head(kCenter) +
-                                  "┌----------------┐\n"
-                                  "※ ①: 账户明细  ※\n"
-                                  "※ 〇:返回通讯录 ※\n"
-                                  "└----------------┘\n";
-std::string Details(const std::string& user) {
-  return Head(kDetails) + "※※用户名:" + user +
-         "    ①:重命名※※\n\n※※会员等级:普通会员※ ※※\n\n※※点券余额:0\n\n〇:返回上一层\n";
-}
-const std::string kMarketEntry = "\f" + kMarket +
-                                 "\n点券:0\n\n"
-                                 "\t※※综合※※\n"
-                                 "①:升级为高级会员☆☆                          5000点券\n"
-                                 "②:升级为超级会员★★★(需先拥有高级会员☆☆)+10000点券\n"
-                                 "〇:返回主菜单\n" +
-                                 Head(kMarket);
-const std::string kMarketPrompt = "\t1:继续购买    2:返回主菜单\n";
-
 INSTANTIATE_TEST_SUITE_P(
     Table, FullSessionTest,
     ::testing::Values(
@@ -88,27 +70,21 @@ INSTANTIATE_TEST_SUITE_P(
         SessionCase{"CenterNegativeLeavesTheMenuUnderIt", "bob 9 -1 0",
                     kBob + kCenterScreen + FullMenu("bob") + Farewell()},
         SessionCase{"RenameShowsOnDetailsAndMenu", "bob 9 1 1 rob -1 0",
-                    kBob + kCenterScreen + Details("bob") + Head(kRename) +
-                        "\t※※输入新的用户名※※\n\t    " + Head(kRename) +
-                        "\t※※修改成功※※\n\t你的新用户名:rob\n" + kPause + Details("rob") +
+                    kBob + kCenterScreen + Details("bob") + Renamed("rob") + Details("rob") +
                         FullMenu("rob") + Farewell()},
         SessionCase{"DetailsTwoReachesTheCenter", "bob 9 1 2 0 0",
                     kBob + kCenterScreen + Details("bob") + Invalid(kCenter) + kPause +
                         kCenterScreen + "\f" + FullMenu("bob") + Farewell()},
         SessionCase{"MarketZeroLeavesTheMenuUnderTheBreadcrumb", "bob 8 0 0",
-                    kBob + kMarketEntry + FullMenu("bob") + Farewell()},
+                    kBob + MarketEntry() + FullMenu("bob") + Farewell()},
         SessionCase{"MarketWithoutPoints", "bob 8 1 3 2 0",
-                    kBob + kMarketEntry +
-                        "\t!!点券不足 请充值后再购买!!\n\t   你目前的点券数目为:0\n" +
-                        kMarketPrompt + "\f" + kMarket + "\n点券:0\n\n" + kChoiceMessage +
+                    kBob + MarketEntry() + NotEnoughPoints(0) + kMarketPrompt + MarketInvalid() +
                         kMarketPrompt + "\f" + FullMenu("bob") + Farewell()},
         SessionCase{"MarketSuperNeedsAdvanced", "bob 8 2 1 0 0",
-                    kBob + kMarketEntry + "\t!!你不是高级会员☆☆,无法升级为超级会员!!\n\n" +
-                        kMarketPrompt + kMarketEntry + FullMenu("bob") + Farewell()},
+                    kBob + MarketEntry() + "\t!!你不是高级会员☆☆,无法升级为超级会员!!\n\n" +
+                        kMarketPrompt + MarketEntry() + FullMenu("bob") + Farewell()},
         SessionCase{"EndOfInputInTheMarket", "bob 8 1",
-                    kBob + kMarketEntry +
-                        "\t!!点券不足 请充值后再购买!!\n\t   你目前的点券数目为:0\n" +
-                        kMarketPrompt + Farewell()}),
+                    kBob + MarketEntry() + NotEnoughPoints(0) + kMarketPrompt + Farewell()}),
     SessionName);
 
 TEST(FullSessionLimits, FullBookDrawsTheMenuUnderTheMessage) {
