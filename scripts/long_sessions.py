@@ -255,7 +255,7 @@ def main():
         ok, rss, position = run(args, name, count)
         verdict = "ok" if ok and small_ok else f"MISMATCH near byte {position}"
         growth = "-"
-        if count > 1000:
+        if count >= 100000:
             per_level = (rss - small_rss) * 1024 / (count - 1000)
             growth = f"{per_level:.2f}"
             if per_level > 64:

@@ -37,9 +37,14 @@ std::string ReadFile(const std::string& path) {
 
 }  // namespace
 
-Outcome RunProgram(Program program, const std::string& input) {
+const std::string& ProgramPath(Program program) {
   const std::string& path = program == Program::Full ? config.full : config.lite;
   if (path.empty()) throw std::runtime_error("--full and --lite must name the programs");
+  return path;
+}
+
+Outcome RunProgram(Program program, const std::string& input) {
+  const std::string& path = ProgramPath(program);
   std::vector<std::string> args;
   if (!config.runner.empty()) args.push_back(config.runner);
   args.push_back(path);

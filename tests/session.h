@@ -22,6 +22,9 @@ struct Outcome {
   }
 };
 
+// The path of the built `program` under test.
+const std::string& ProgramPath(Program program);
+
 // Runs `program` with `input` as its whole standard input.
 Outcome RunProgram(Program program, const std::string& input);
 
