@@ -117,15 +117,19 @@ inline std::string Renamed(const std::string& user) {
          "\t※※修改成功※※\n\t你的新用户名:" + user + "\n" + kPause;
 }
 
-// The market's entry display with a balance of `points`, up to the head shown after the choice.
-inline std::string MarketEntry(int points = 0) {
+// The market's entry display with a balance of `points`, as it waits for the choice.
+inline std::string MarketDisplay(int points = 0) {
   return "\f" + kMarket + "\n点券:" + std::to_string(points) +
          "\n\n"
          "\t※※综合※※\n"
          "①:升级为高级会员☆☆                          5000点券\n"
          "②:升级为超级会员★★★(需先拥有高级会员☆☆)+10000点券\n"
-         "〇:返回主菜单\n" +
-         Head(kMarket);
+         "〇:返回主菜单\n";
+}
+
+// The entry display and the head shown once the choice is read.
+inline std::string MarketEntry(int points = 0) {
+  return MarketDisplay(points) + Head(kMarket);
 }
 
 inline const std::string kMarketPrompt = "\t1:继续购买    2:返回主菜单\n";

@@ -1,6 +1,7 @@
 // The membership market, opened with a chosen level and balance.
 #include "account_screens.h"
 #include "expected.h"
+#include "full_edition.h"
 #include "screen_fixture.h"
 
 namespace {
@@ -104,6 +105,17 @@ TEST_F(ScreenTest, BuyingBothLevelsInOneVisitChain) {
   RunScreen("1 1 1 2 1 2", Market);
   EXPECT_EQ(Membership_Level, 2);
   EXPECT_EQ(Bonds, 0);
+}
+
+TEST_F(ScreenTest, EndOfInputAtTheYesNoQuestionEndsTheRun) {
+  Bonds = 5000;
+  const std::string start = Login("bob") + FullMenu("bob", "普通会员※", 5000) + MarketEntry(5000);
+  EXPECT_EQ(RunSession("bob 8 1", full::Run), start + kAdvancedAt5000 + Farewell());
+  ResetProgramState();
+  Bonds = 5000;
+  EXPECT_EQ(RunSession("bob 8 1 9", full::Run),
+            start + kAdvancedAt5000 + Invalid(kMarket) + Farewell());
+  EXPECT_EQ(Bonds, 5000);
 }
 
 }  // namespace
