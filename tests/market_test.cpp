@@ -109,12 +109,13 @@ TEST_F(ScreenTest, BuyingBothLevelsInOneVisitChain) {
 
 TEST_F(ScreenTest, EndOfInputAtTheYesNoQuestionEndsTheRun) {
   Bonds = 5000;
-  const std::string start = Login("bob") + FullMenu("bob", "普通会员※", 5000) + MarketEntry(5000);
-  EXPECT_EQ(RunSession("bob 8 1", full::Run), start + kAdvancedAt5000 + Farewell());
+  const std::string start =
+      expect::Login("bob") + FullMenu("bob", "普通会员※", 5000) + MarketEntry(5000);
+  EXPECT_EQ(RunSession("bob 8 1", full::Run), start + kAdvancedAt5000 + expect::Farewell());
   ResetProgramState();
   Bonds = 5000;
   EXPECT_EQ(RunSession("bob 8 1 9", full::Run),
-            start + kAdvancedAt5000 + Invalid(kMarket) + Farewell());
+            start + kAdvancedAt5000 + Invalid(kMarket) + expect::Farewell());
   EXPECT_EQ(Bonds, 5000);
 }
 
