@@ -8,20 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "account_state.h"
 #include "book.h"
-#include "console.h"
-#include "contacts.h"
-
-// Puts every program-wide value back to its start, as at the start of a run.
-inline void ResetProgramState() {
-  a = 0;
-  Restore = 0;
-  User_Name.clear();
-  Membership_Level = 0;
-  Bonds = 0;
-  Login = false;
-}
+#include "program_state.h"
 
 // Runs `screen` with the console reading `input` and returns all it wrote. The input must take
 // the screen to its end: running out of input throws out of the screen and fails the test.

@@ -32,20 +32,29 @@ bool IsDigit(int c) {
   return c >= '0' && c <= '9';
 }
 
+// The next input byte, not yet taken. When it has still to arrive, everything written so far is
+// flushed first, so that it stays visible while the program waits; bytes that are already there
+// are read without a flush, which changes nothing on the screen.
+int Peek(std::streambuf& in) {
+  if (in.in_avail() <= 0) console.out->flush();
+  return in.sgetc();
+}
+int TakeAndPeek(std::streambuf& in) {
+  in.sbumpc();
+  return Peek(in);
+}
+
 // Skips white space up to the next byte of a word; there must be one.
 std::streambuf& StartOfWord() {
-  console.out->flush();
   std::streambuf& in = *console.in->rdbuf();
-  for (;;) {
-    int c = in.sgetc();
+  for (int c = Peek(in);; c = TakeAndPeek(in)) {
     if (c == std::char_traits<char>::eof()) throw EndOfInput{};
     if (!IsSpace(c)) return in;
-    in.sbumpc();
   }
 }
 
 void SkipRestOfWord(std::streambuf& in) {
-  for (int c = in.sgetc(); c != std::char_traits<char>::eof() && !IsSpace(c); c = in.snextc()) {
+  for (int c = Peek(in); c != std::char_traits<char>::eof() && !IsSpace(c); c = TakeAndPeek(in)) {
   }
 }
 
@@ -86,7 +95,7 @@ bool readNumber(int& value) {
   std::streambuf& in = StartOfWord();
   int c = in.sgetc();
   bool negative = c == '-';
-  if (c == '-' || c == '+') c = in.snextc();
+  if (c == '-' || c == '+') c = TakeAndPeek(in);
   if (!IsDigit(c)) {
     SkipRestOfWord(in);
     value = 0;
@@ -95,7 +104,7 @@ bool readNumber(int& value) {
   // One past INT_MAX is the magnitude of INT_MIN; anything larger saturates there.
   const long long cap = static_cast<long long>(INT_MAX) + 1;
   long long magnitude = 0;
-  for (; IsDigit(c); c = in.snextc()) {
+  for (; IsDigit(c); c = TakeAndPeek(in)) {
     if (magnitude < cap) magnitude = magnitude * 10 + (c - '0');
   }
   if (magnitude > cap) magnitude = cap;
@@ -106,7 +115,7 @@ bool readNumber(int& value) {
 void readWord(std::string& word) {
   std::streambuf& in = StartOfWord();
   word.clear();
-  for (int c = in.sgetc(); c != std::char_traits<char>::eof() && !IsSpace(c); c = in.snextc()) {
+  for (int c = in.sgetc(); c != std::char_traits<char>::eof() && !IsSpace(c); c = TakeAndPeek(in)) {
     word.push_back(static_cast<char>(c));
   }
 }

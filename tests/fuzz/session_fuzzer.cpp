@@ -1,0 +1,68 @@
+// Whole sessions of either edition on in-memory streams, for libFuzzer. The first input byte
+// picks the run: bit 0 the edition (0 full, 1 lite), bits 1-2 the starting membership level (3
+// counts as 2) and bits 3-4 the starting points of the full edition, so the market's purchases are
+// reachable; the rest is the session's input. Every run must end, and it must not write more than
+// its input can account for.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <streambuf>
+
+#include "full_edition.h"
+#include "lite_edition.h"
+#include "program_state.h"
+
+namespace {
+
+constexpr size_t kMaxInput = 4096;
+// The most one input byte can make the programs write: a listing of the whole book (each record
+// line's own text is far below 100 bytes) plus the typed fields, which the input bounds.
+constexpr size_t kOutputPerInputByte = MAX * 100 + kMaxInput;
+constexpr size_t kOutputConstant = 1 << 16;
+constexpr int kStartingPoints[] = {0, 5000, 12000, 2147483647};
+
+// Discards what the session writes, counting it, and stops the run as a finding as soon as it
+// passes the limit, so a screen that repeats without end is caught while it repeats.
+class BoundedOutput : public std::streambuf {
+ public:
+  explicit BoundedOutput(size_t limit) : limit_(limit) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    Count(1);
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char*, std::streamsize n) override {
+    Count(static_cast<size_t>(n));
+    return n;
+  }
+
+ private:
+  void Count(size_t n) {
+    written_ += n;
+    if (written_ > limit_) {
+      std::fprintf(stderr, "output passed %zu bytes\n", limit_);
+      std::abort();
+    }
+  }
+  size_t limit_;
+  size_t written_ = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0 || size > kMaxInput) return 0;
+  const uint8_t run = data[0];
+  ResetProgramState();
+  Membership_Level = std::min((run >> 1) & 3, 2);
+  Bonds = kStartingPoints[(run >> 3) & 3];
+  std::istringstream in(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+  BoundedOutput counter(kOutputPerInputByte * size + kOutputConstant);
+  std::ostream out(&counter);
+  OpenConsole(in, out);
+  if (RunToFarewell(run & 1 ? lite::Run : full::Run) != 0) std::abort();
+  return 0;
+}
