@@ -1,28 +1,43 @@
 #include "contacts.h"
 
+#include "console.h"
+
 int Restore = 0;
 
-bool OpenContactScreen(int choice, Book* abs) {
+void OpenContactScreen(int choice, Book* abs) {
   switch (choice) {
     case 1:
       addPeson(abs);
-      return true;
+      break;
     case 2:
       ShowPerson(abs);
-      return true;
+      break;
     case 3:
       DeletePerson(abs);
-      return true;
+      break;
     case 4:
       FindPerson(abs);
-      return true;
+      break;
     case 5:
       ModifyPerson(abs);
-      return true;
+      break;
     case 6:
       CleanPerson(abs);
-      return true;
+      break;
     default:
-      return false;
+      break;
   }
+}
+
+void MenuLoop(void (*show_menu)(), void (*open_screen)(int choice, Book* abs)) {
+  Book abs;
+  int chose = 0;
+  for (;;) {
+    Restore = abs.Size;
+    show_menu();
+    if (!readNumber(chose)) continue;
+    if (chose == 0) break;
+    open_screen(chose, &abs);
+  }
+  Farewell();
 }

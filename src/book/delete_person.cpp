@@ -1,13 +1,11 @@
 #include "console.h"
 #include "contacts.h"
+#include "record.h"
 
 void DeletePerson(Book* abs) {
   do {
-    ScreenHead(crumb::Delete);
-    print("输入需要删除的联系人的姓名:");
     std::string name;
-    readWord(name);
-    int ret = isExist(abs, name);
+    int ret = AskForContact(abs, crumb::Delete, "输入需要删除的联系人的姓名:", name);
     ScreenHead(crumb::Delete);
     if (ret != -1) {
       RemoveAt(abs, ret);

@@ -4,11 +4,8 @@
 
 void FindPerson(Book* abs) {
   do {
-    ScreenHead(crumb::Find);
-    print("输入需要查找的联系人的姓名:");
     std::string name;
-    readWord(name);
-    int ret = isExist(abs, name);
+    int ret = AskForContact(abs, crumb::Find, "输入需要查找的联系人的姓名:", name);
     if (ret == -1) {
       ScreenHead(crumb::Find);
       print("※※未找到联系人<", name, ">!※※", blank);

@@ -7,14 +7,35 @@ void PrintRecord(const Preson& p) {
         "\t电话号码:", p.Phone, "\t家庭住址:", p.Address);
 }
 
-int ReadSex(const char* question) {
-  int m_Sex = 0;
+void ReadFields(Preson& record, const FieldQuestions& questions) {
+  std::string m_Name, m_Phone, m_Adress;
+  int m_Sex = 0, m_Age = 0;
+  print(questions.name);
+  readWord(m_Name);
+  record.Name = m_Name;
   for (;;) {
-    print(question);
+    print(questions.sex);
     print("1:男性    2:女性");
     readNumber(m_Sex);
-    if (m_Sex == 1 || m_Sex == 2) return m_Sex;
+    if (m_Sex == 1 || m_Sex == 2) break;
     newLine();
     print(kInvalidField, blank);
   }
+  record.Sex = m_Sex;
+  print(questions.age);
+  readNumber(m_Age);
+  record.Age = m_Age;
+  print(questions.phone);
+  readWord(m_Phone);
+  record.Phone = m_Phone;
+  print(questions.address);
+  readWord(m_Adress);
+  record.Address = m_Adress;
+}
+
+int AskForContact(Book* abs, const char* crumb, const char* question, std::string& name) {
+  ScreenHead(crumb);
+  print(question);
+  readWord(name);
+  return isExist(abs, name);
 }

@@ -1,4 +1,4 @@
-// How a contact is shown and how its sex is asked, shared by the contact screens.
+// How a contact is shown and how its fields are asked, shared by the contact screens.
 #pragma once
 
 #include "book.h"
@@ -6,5 +6,19 @@
 // The one-line form of a contact: five labelled parts separated by tabs.
 void PrintRecord(const Preson& p);
 
-// Asks `question` and the two choices until 1 or 2 is read, and returns it.
-int ReadSex(const char* question);
+// The five questions of a screen that asks for a whole contact.
+struct FieldQuestions {
+  const char* name;
+  const char* sex;
+  const char* age;
+  const char* phone;
+  const char* address;
+};
+
+// Asks the five questions in order and stores each answer in `record` as soon as it is read.
+// The sex question is asked again until it is answered 1 or 2.
+void ReadFields(Preson& record, const FieldQuestions& questions);
+
+// The start of the find, delete and modify screens: the screen head of `crumb`, `question`, and
+// the name typed into `name`. Returns the index of the first contact with that name, or -1.
+int AskForContact(Book* abs, const char* crumb, const char* question, std::string& name);

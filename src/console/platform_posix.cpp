@@ -29,6 +29,7 @@ bool IsGbCodeset(const char* codeset) {
 
 // The mode to put back, also from a signal handler while a key is awaited.
 termios saved_mode;
+termios key_mode;
 const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction saved_actions[std::size(kEndingSignals)];
 
@@ -47,13 +48,42 @@ bool ReadByte(unsigned char& byte) {
   }
 }
 
-// Reads the bytes that follow `first` within the same key: the rest of an escape sequence or of
-// a multibyte character. They arrive together, so a short timeout ends a lone Esc.
-void ReadRestOfKey(unsigned char first, termios mode) {
-  mode.c_cc[VMIN] = 0;
-  mode.c_cc[VTIME] = 1;
-  tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+// Non-canonical mode without echo, one byte at a time; false when the terminal has no mode.
+bool EnterKeyMode() {
+  if (tcgetattr(STDIN_FILENO, &saved_mode) != 0) return false;
+  struct sigaction restore = {};
+  restore.sa_handler = RestoreModeAndDie;
+  sigemptyset(&restore.sa_mask);
+  for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    sigaction(kEndingSignals[i], &restore, &saved_actions[i]);
+  }
+  key_mode = saved_mode;
+  key_mode.c_lflag &= ~(ICANON | ECHO);
+  key_mode.c_cc[VMIN] = 1;
+  key_mode.c_cc[VTIME] = 0;
+  // TCSANOW, not TCSAFLUSH: keys typed ahead must not be thrown away.
+  tcsetattr(STDIN_FILENO, TCSANOW, &key_mode);
+  return true;
+}
+
+void LeaveKeyMode() {
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
+  for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    sigaction(kEndingSignals[i], &saved_actions[i], nullptr);
+  }
+}
+
+// Reads one key: one byte, and the bytes that follow it within the same key, the rest of an
+// escape sequence or of a multibyte character. Those arrive together, so a short timeout
+// ends a lone Esc.
+void ReadKey() {
   unsigned char byte;
+  if (!ReadByte(byte)) return;
+  const unsigned char first = byte;
+  termios rest_mode = key_mode;
+  rest_mode.c_cc[VMIN] = 0;
+  rest_mode.c_cc[VTIME] = 1;
+  tcsetattr(STDIN_FILENO, TCSANOW, &rest_mode);
   if (first == 0x1b) {
     if (!ReadByte(byte)) return;
     if (byte == 'O') {
@@ -71,28 +101,6 @@ void ReadRestOfKey(unsigned char first, termios mode) {
     more = first >= 0xf0 ? 3 : first >= 0xe0 ? 2 : 1;
   }
   while (more-- > 0 && ReadByte(byte)) {
-  }
-}
-
-void WaitForKey() {
-  if (tcgetattr(STDIN_FILENO, &saved_mode) != 0) return;
-  struct sigaction restore = {};
-  restore.sa_handler = RestoreModeAndDie;
-  sigemptyset(&restore.sa_mask);
-  for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    sigaction(kEndingSignals[i], &restore, &saved_actions[i]);
-  }
-  termios key_mode = saved_mode;
-  key_mode.c_lflag &= ~(ICANON | ECHO);
-  key_mode.c_cc[VMIN] = 1;
-  key_mode.c_cc[VTIME] = 0;
-  // TCSANOW, not TCSAFLUSH: keys typed ahead must not be thrown away.
-  tcsetattr(STDIN_FILENO, TCSANOW, &key_mode);
-  unsigned char first;
-  if (ReadByte(first)) ReadRestOfKey(first, key_mode);
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
-  for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    sigaction(kEndingSignals[i], &saved_actions[i], nullptr);
   }
 }
 
@@ -128,9 +136,14 @@ void ClearTerminal(std::ostream& out) {
 }
 
 void PauseTerminal(std::ostream& out, const std::string& waiting_line) {
+  // The key mode comes first, so that no key typed once the line is shown is echoed.
+  const bool key_mode_set = EnterKeyMode();
   out << waiting_line;
   out.flush();
-  WaitForKey();
+  if (key_mode_set) {
+    ReadKey();
+    LeaveKeyMode();
+  }
   out << '\n';
   out.flush();
 }

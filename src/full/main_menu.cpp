@@ -24,25 +24,23 @@ void ShowMenu() {
   print("└----------------┘");
 }
 
+namespace {
+
+void OpenScreen(int choice, Book* abs) {
+  if (choice == 8) {
+    Market();
+  } else if (choice == 9) {
+    AccountCenter();
+  } else {
+    OpenContactScreen(choice, abs);
+  }
+}
+
+}  // namespace
+
 void Run() {
   if (!Login) Login_screen();
-  Book abs;
-  int chose = 0;
-  for (;;) {
-    Restore = abs.Size;
-    ShowMenu();
-    // A word that is no number is no choice: the menu is drawn again, as for unknown numbers.
-    if (!readNumber(chose)) continue;
-    if (chose == 0) break;
-    if (chose == 8) {
-      Market();
-    } else if (chose == 9) {
-      AccountCenter();
-    } else {
-      OpenContactScreen(chose, &abs);
-    }
-  }
-  Farewell();
+  MenuLoop(ShowMenu, OpenScreen);
 }
 
 }  // namespace full

@@ -18,17 +18,7 @@ void ShowMenu() {
 }
 
 void Run() {
-  Book abs;
-  int chose = 0;
-  for (;;) {
-    Restore = abs.Size;
-    ShowMenu();
-    // A word that is no number is no choice: the menu is drawn again, as for unknown numbers.
-    if (!readNumber(chose)) continue;
-    if (chose == 0) break;
-    OpenContactScreen(chose, &abs);
-  }
-  Farewell();
+  MenuLoop(ShowMenu, OpenContactScreen);
 }
 
 }  // namespace lite
