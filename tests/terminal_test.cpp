@@ -165,9 +165,17 @@ TEST(TerminalTest, Utf8TerminalShowsTextsAsUtf8AndPausesForOneKey) {
         OnTerminal(u8"[当前:通讯录>添加联系人]\n\n※※已经成功添加联系人:<" + kName +
                    u8">!※※\n\n1:继续添加    2:返回主菜单\n");
   ASSERT_EQ(terminal.Next(add), add);
-  terminal.Type("2 4\n");
-  std::string find = OnTerminal("2 4\n") + kClear + Utf8Menu(kName) + kClear +
-                     OnTerminal(u8"[当前:通讯录>查找联系人]\n\n输入需要查找的联系人的姓名:\n");
+  terminal.Type("2 2\n");
+  const std::string listed = OnTerminal("2 2\n") + kClear + Utf8Menu(kName) + kClear +
+                             OnTerminal(u8"[当前:通讯录>查看联系人]\n\n") + Utf8Record(kName) +
+                             u8"请按任意键继续. . .";
+  ASSERT_EQ(terminal.Next(listed), listed);
+  terminal.Type("x");
+  std::string find = OnTerminal("\n") + kClear + Utf8Menu(kName);
+  ASSERT_EQ(terminal.Next(find), find);
+  terminal.Type("4\n");
+  find = OnTerminal("4\n") + kClear +
+         OnTerminal(u8"[当前:通讯录>查找联系人]\n\n输入需要查找的联系人的姓名:\n");
   ASSERT_EQ(terminal.Next(find), find);
   terminal.Type(kName + "\n");
   find = OnTerminal(kName + "\n" + u8"※※已找到联系人!※※\n\n") + Utf8Record(kName) +
