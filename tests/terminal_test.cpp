@@ -1,7 +1,11 @@
 // The programs on a real pseudo-terminal, typed at as a person would: conversion to the
 // terminal's character set, the one-key pause, and the terminal mode kept intact.
 #include <poll.h>
+#if defined(__APPLE__)
+#include <util.h>
+#else
 #include <pty.h>
+#endif
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
