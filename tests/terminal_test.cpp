@@ -11,6 +11,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <iconv.h>
+
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
@@ -19,6 +21,16 @@
 #include "session.h"
 
 namespace {
+
+// A terminal's output processing turns each line end into CR LF.
+std::string OnTerminal(const std::string& text) {
+  std::string shown;
+  for (char c : text) {
+    if (c == '\n') shown += '\r';
+    shown += c;
+  }
+  return shown;
+}
 
 // A program started on the slave side of a new pseudo-terminal, in the given locale.
 class Terminal {
@@ -56,6 +68,13 @@ class Terminal {
     return mode;
   }
 
+  // Types `keys` and checks that the terminal shows their echo and then `shown`.
+  void Answer(const std::string& keys, const std::string& shown) {
+    Type(keys);
+    const std::string expected = OnTerminal(keys) + shown;
+    EXPECT_EQ(Next(expected), expected);
+  }
+
   int Wait() {
     int status = 0;
     waitpid(pid_, &status, 0);
@@ -84,16 +103,6 @@ class Terminal {
   pid_t pid_ = -1;
   bool waited_ = false;
 };
-
-// A terminal's output processing turns each line end into CR LF.
-std::string OnTerminal(const std::string& text) {
-  std::string shown;
-  for (char c : text) {
-    if (c == '\n') shown += '\r';
-    shown += c;
-  }
-  return shown;
-}
 
 bool SameMode(const termios& x, const termios& y) {
   return x.c_iflag == y.c_iflag && x.c_oflag == y.c_oflag && x.c_cflag == y.c_cflag &&
@@ -127,6 +136,22 @@ std::string Utf8Record(const std::string& name) {
 }
 
 const std::string kName = u8"张三";  // typed on a UTF-8 terminal, so UTF-8 bytes
+
+// One of the expected screens (GBK, with a form feed for each clear) as a UTF-8 terminal shows it.
+std::string Shown(const std::string& gbk) {
+  iconv_t to_utf8 = iconv_open("UTF-8", "GBK");
+  std::string utf8(gbk.size() * 2 + 1, '\0');
+  char* in = const_cast<char*>(gbk.data());
+  char* out = utf8.data();
+  size_t in_left = gbk.size(), out_left = utf8.size();
+  iconv(to_utf8, &in, &in_left, &out, &out_left);
+  iconv_close(to_utf8);
+  utf8.resize(utf8.size() - out_left);
+  std::string shown;
+  for (char c : utf8)
+    shown += c == '\f' ? kClear : std::string(1, c);
+  return OnTerminal(shown);
+}
 
 TEST(TerminalTest, Utf8TerminalShowsTextsAsUtf8AndPausesForOneKey) {
   Terminal terminal(ProgramPath(Program::Full), "C.UTF-8");
@@ -195,6 +220,33 @@ TEST(TerminalTest, Utf8TerminalShowsTextsAsUtf8AndPausesForOneKey) {
   const int status = terminal.Wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_TRUE(SameMode(terminal.Mode(), before));
+}
+
+TEST(TerminalTest, ChineseNameIsModifiedAndDeletedAsTyped) {
+  using namespace expect;
+  const std::string new_name = u8"李四";
+  Terminal terminal(ProgramPath(Program::Lite), "C.UTF-8");
+  ASSERT_EQ(terminal.Next(Shown(kLiteMenu)), Shown(kLiteMenu));
+  terminal.Answer("1\n", Shown(Head(kAdd) + "请输入姓名:\n"));
+  terminal.Answer(kName + " 1 30 1 " + kName + "\n",
+                  Shown(kSexQuestion + "请输入年龄:\n请输入电话号码:\n请输入家庭住址:\n" +
+                        Head(kAdd) + "※※已经成功添加联系人:<") +
+                      kName + Shown(">!※※\n\n1:继续添加    2:返回主菜单\n"));
+  terminal.Answer("2 5\n",
+                  Shown("\f" + kLiteMenu + Head(kModify) + "输入需要修改的联系人的姓名:\n"));
+  terminal.Answer(kName + "\n",
+                  Shown("\n※※正在修改联系人<") + kName + Shown(">※※\n请输入修改后的姓名:\n"));
+  terminal.Answer(new_name + " 2 40 2 " + new_name + "\n",
+                  Shown("请输入修改后的性别:\n1:男性    2:女性\n请输入修改后的年龄:\n"
+                        "请输入修改后的电话号码:\n请输入修改后的家庭住址:\n" +
+                        Head(kModify) + "※※已经成功修改联系人:<") +
+                      kName + Shown(">为<") + new_name + Shown(">!※※\n\n" + kModifyPrompt));
+  terminal.Answer("2 3\n",
+                  Shown("\f" + kLiteMenu + Head(kDelete) + "输入需要删除的联系人的姓名:\n"));
+  terminal.Answer(new_name + "\n", Shown(Head(kDelete) + "※※已删除联系人<") + new_name +
+                                       Shown(">!※※\n\n" + kDeletePrompt));
+  terminal.Answer("2 2\n", Shown("\f" + kLiteMenu + Head(kList) +
+                                 "※※当前无任何联系人记录！※※\n\n请按任意键继续. . ."));
 }
 
 TEST(TerminalTest, InterruptDuringThePauseRestoresTheMode) {
