@@ -1,5 +1,7 @@
 #include "record.h"
 
+#include <utility>
+
 #include "console.h"
 
 void PrintRecord(const Preson& p) {
@@ -12,7 +14,7 @@ void ReadFields(Preson& record, const FieldQuestions& questions) {
   int m_Sex = 0, m_Age = 0;
   print(questions.name);
   readWord(m_Name);
-  record.Name = m_Name;
+  record.Name = std::move(m_Name);
   for (;;) {
     print(questions.sex);
     print("1:男性    2:女性");
@@ -27,10 +29,10 @@ void ReadFields(Preson& record, const FieldQuestions& questions) {
   record.Age = m_Age;
   print(questions.phone);
   readWord(m_Phone);
-  record.Phone = m_Phone;
+  record.Phone = std::move(m_Phone);
   print(questions.address);
   readWord(m_Adress);
-  record.Address = m_Adress;
+  record.Address = std::move(m_Adress);
 }
 
 int AskForContact(Book* abs, const char* crumb, const char* question, std::string& name) {
