@@ -62,7 +62,8 @@ inline void newLine() {
 
 // ---- Input --------------------------------------------------------------------------------
 //
-// Everything written so far is flushed before each read. When a read finds the input at its
+// Everything written so far is flushed before a read waits for input, so a prompt written
+// without a line end is visible while the user types. When a read finds the input at its
 // end (end of file, a closed pipe, a read error), it does not return: the program stops with
 // the farewell, see RunToFarewell.
 
