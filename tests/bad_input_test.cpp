@@ -9,7 +9,6 @@ using namespace expect;
 const std::string kBob = Login("bob") + FullMenu("bob");
 const std::string kMenu = FullMenu("bob");
 const std::string kEnd = kMenu + Farewell();
-const std::string kEmptyList = Head(kList) + "※※当前无任何联系人记录！※※\n\n" + kPause + "\f";
 
 // Adds one contact called `name` with the given age, then lists the book.
 std::string AddAndList(const std::string& name, int age = 1) {

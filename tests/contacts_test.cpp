@@ -98,8 +98,7 @@ TEST_F(ScreenTest, AddTakesTheThousandthThenReportsTheFullBook) {
 // ---- List ---------------------------------------------------------------------------------
 
 TEST_F(ScreenTest, ListOfAnEmptyBook) {
-  EXPECT_EQ(RunScreen("", [&] { ShowPerson(book.get()); }),
-            Head(kList) + "※※当前无任何联系人记录！※※\n\n" + kPause + "\f");
+  EXPECT_EQ(RunScreen("", [&] { ShowPerson(book.get()); }), kEmptyList);
 }
 
 TEST_F(ScreenTest, ListShowsEveryContactThenWaitsOnce) {

@@ -15,7 +15,6 @@ TEST_P(FullSessionTest, Transcript) {
 }
 
 const std::string kBob = Login("bob") + FullMenu("bob");
-const std::string kEmptyList = Head(kList) + "※※当前无任何联系人记录！※※\n\n" + kPause + "\f";
 INSTANTIATE_TEST_SUITE_P(
     Table, FullSessionTest,
     ::testing::Values(
