@@ -18,7 +18,7 @@ inline std::string RunScreen(const std::string& input, const std::function<void(
   std::ostringstream out;
   OpenConsole(in, out);
   screen();
-  out.flush();
+  FlushConsole();
   return out.str();
 }
 

@@ -1,11 +1,6 @@
 // The programs on a real pseudo-terminal, typed at as a person would: conversion to the
-// terminal's character set, the one-key pause, and the terminal mode kept intact.
-#include <poll.h>
-#if defined(__APPLE__)
-#include <util.h>
-#else
-#include <pty.h>
-#endif
+// terminal's character set, the one-key pause, signals and job control at the pause, and the
+// terminal mode kept intact.
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -16,98 +11,15 @@
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 #include "expected.h"
 #include "session.h"
+#include "terminal.h"
 
 namespace {
-
-// A terminal's output processing turns each line end into CR LF.
-std::string OnTerminal(const std::string& text) {
-  std::string shown;
-  for (char c : text) {
-    if (c == '\n') shown += '\r';
-    shown += c;
-  }
-  return shown;
-}
-
-// A program started on the slave side of a new pseudo-terminal, in the given locale.
-class Terminal {
- public:
-  Terminal(const std::string& program, const std::string& locale) {
-    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
-    if (pid_ == 0) {
-      setenv("LC_ALL", locale.c_str(), 1);
-      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  ~Terminal() {
-    if (pid_ > 0 && !waited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    close(master_);
-  }
-
-  void Type(const std::string& keys) {
-    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
-
-  // What the terminal shows next, read until as many bytes as `expected` holds have come (or
-  // five seconds have passed), for comparison with `expected`.
-  std::string Next(const std::string& expected) { return Read(expected.size(), 5000); }
-
-  // Whatever the program writes within `ms` milliseconds.
-  std::string During(int ms) { return Read(SIZE_MAX, ms); }
-
-  termios Mode() const {
-    termios mode{};
-    tcgetattr(master_, &mode);
-    return mode;
-  }
-
-  // Types `keys` and checks that the terminal shows their echo and then `shown`.
-  void Answer(const std::string& keys, const std::string& shown) {
-    Type(keys);
-    const std::string expected = OnTerminal(keys) + shown;
-    EXPECT_EQ(Next(expected), expected);
-  }
-
-  int Wait() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    waited_ = true;
-    return status;
-  }
-
- private:
-  std::string Read(size_t size, int ms) {
-    std::string got;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (got.size() < size) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      pollfd fd{master_, POLLIN, 0};
-      if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0) break;
-      char buffer[4096];
-      ssize_t n = read(master_, buffer, std::min(sizeof buffer, size - got.size()));
-      if (n <= 0) break;
-      got.append(buffer, n);
-    }
-    return got;
-  }
-
-  int master_ = -1;
-  pid_t pid_ = -1;
-  bool waited_ = false;
-};
-
-bool SameMode(const termios& x, const termios& y) {
-  return x.c_iflag == y.c_iflag && x.c_oflag == y.c_oflag && x.c_cflag == y.c_cflag &&
-         x.c_lflag == y.c_lflag && std::equal(std::begin(x.c_cc), std::end(x.c_cc), y.c_cc);
-}
 
 const std::string kClear = "\x1b[H\x1b[2J\x1b[3J";
 
@@ -137,6 +49,15 @@ std::string Utf8Record(const std::string& name) {
 
 const std::string kName = u8"张三";  // typed on a UTF-8 terminal, so UTF-8 bytes
 
+// Text as a terminal shows it: each clear (a form feed in the expected screens) is the escape
+// sequence, and line ends are CR LF.
+std::string Cleared(const std::string& text) {
+  std::string shown;
+  for (char c : text)
+    shown += c == '\f' ? kClear : std::string(1, c);
+  return OnTerminal(shown);
+}
+
 // One of the expected screens (GBK, with a form feed for each clear) as a UTF-8 terminal shows it.
 std::string Shown(const std::string& gbk) {
   iconv_t to_utf8 = iconv_open("UTF-8", "GBK");
@@ -147,10 +68,13 @@ std::string Shown(const std::string& gbk) {
   iconv(to_utf8, &in, &in_left, &out, &out_left);
   iconv_close(to_utf8);
   utf8.resize(utf8.size() - out_left);
-  std::string shown;
-  for (char c : utf8)
-    shown += c == '\f' ? kClear : std::string(1, c);
-  return OnTerminal(shown);
+  return Cleared(utf8);
+}
+
+// A screen that ends with the waiting line, as shown while the key is awaited: the line end
+// comes only after the key.
+std::string UntilKey(const std::string& gbk) {
+  return Shown(gbk.substr(0, gbk.size() - 1));
 }
 
 TEST(TerminalTest, Utf8TerminalShowsTextsAsUtf8AndPausesForOneKey) {
@@ -249,23 +173,214 @@ TEST(TerminalTest, ChineseNameIsModifiedAndDeletedAsTyped) {
                                  "※※当前无任何联系人记录！※※\n\n请按任意键继续. . ."));
 }
 
-TEST(TerminalTest, InterruptDuringThePauseRestoresTheMode) {
-  Terminal terminal(ProgramPath(Program::Lite), "C.UTF-8");
-  const std::string menu = OnTerminal(u8"当前:通讯录\n\n┌---------------┐\n");
-  ASSERT_EQ(terminal.Next(menu), menu);
-  terminal.During(200);
+// The lite edition's list screen of an empty book on a UTF-8 terminal, up to its waiting line.
+const std::string kUtf8LiteMenu = Shown(expect::kLiteMenu);
+const std::string kUtf8EmptyList = UntilKey(expect::Head(expect::kList) +
+                                            "※※当前无任何联系人记录！※※\n\n" + expect::kPause);
+
+// Starts the lite edition on a UTF-8 terminal and opens the list screen, whose pause then waits.
+// Returns the terminal's mode from before the pause.
+termios OpenListPause(Terminal& terminal) {
+  EXPECT_EQ(terminal.Next(kUtf8LiteMenu), kUtf8LiteMenu);
+  terminal.During(100);
   const termios before = terminal.Mode();
-  terminal.Type("2\n");
-  const std::string list =
-      OnTerminal("2\n") + kClear +
-      OnTerminal(u8"[当前:通讯录>查看联系人]\n\n※※当前无任何联系人记录！※※\n\n") +
-      u8"请按任意键继续. . .";
-  ASSERT_EQ(terminal.Next(list), list);
-  EXPECT_EQ(terminal.Mode().c_lflag & (ICANON | ECHO), 0u);
-  terminal.Type("\x03");
+  terminal.Answer("2\n", kUtf8EmptyList);
+  return before;
+}
+
+bool InKeyMode(const termios& mode) {
+  return (mode.c_lflag & (ICANON | ECHO)) == 0;
+}
+
+// Waits up to five seconds for the terminal to be in the key mode, or out of it; true when it is.
+bool AwaitKeyMode(const Terminal& terminal, bool key_mode) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (InKeyMode(terminal.Mode()) != key_mode) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// After the key that ends the pause: the menu, then the farewell, one more key and status 0.
+void LeaveThroughTheFarewell(Terminal& terminal, const std::string& key = "x") {
+  terminal.Type(key);
+  const std::string menu = OnTerminal("\n") + kClear + kUtf8LiteMenu;
+  ASSERT_EQ(terminal.Next(menu), menu);
+  terminal.Answer("0\n", UntilKey(expect::Farewell()));
+  terminal.Type(" ");
+  EXPECT_EQ(terminal.Next("\r\n"), "\r\n");
   const int status = terminal.Wait();
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+struct SignalCase {
+  std::string label;
+  int signal_number;
+  std::string keys;  // what is typed to send it; empty: sent with kill
+  bool ignored;      // the program was started with the signal ignored
+};
+void PrintTo(const SignalCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class PauseSignalTest : public ::testing::TestWithParam<SignalCase> {};
+
+// A signal at the pause: with its default action it ends the program with the terminal's mode
+// put back; ignored by the parent, it stays ignored and the pause waits on for its key.
+TEST_P(PauseSignalTest, EndsWithTheModeBackOrIsIgnored) {
+  const SignalCase& c = GetParam();
+  TerminalStart start = StartIn(ProgramPath(Program::Lite), "C.UTF-8");
+  if (c.ignored) start.ignored_signals = {c.signal_number};
+  Terminal terminal(start);
+  const termios before = OpenListPause(terminal);
+  ASSERT_TRUE(InKeyMode(terminal.Mode()));
+  if (c.keys.empty()) {
+    terminal.Signal(c.signal_number);
+  } else {
+    terminal.Type(c.keys);
+  }
+  if (c.ignored) {
+    EXPECT_EQ(terminal.During(300), "");
+    EXPECT_TRUE(InKeyMode(terminal.Mode()));
+    LeaveThroughTheFarewell(terminal);
+  } else {
+    const int status = terminal.Wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number) << "status " << status;
+  }
   EXPECT_TRUE(SameMode(terminal.Mode(), before));
+}
+
+std::string SignalName(const ::testing::TestParamInfo<SignalCase>& info) {
+  return info.param.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PauseSignalTest,
+                         ::testing::Values(SignalCase{"CtrlC", SIGINT, "\x03", false},
+                                           SignalCase{"CtrlCIgnored", SIGINT, "\x03", true},
+                                           SignalCase{"CtrlBackslash", SIGQUIT, "\x1c", false},
+                                           SignalCase{"CtrlBackslashIgnored", SIGQUIT, "\x1c", true},
+                                           SignalCase{"Term", SIGTERM, "", false},
+                                           SignalCase{"TermIgnored", SIGTERM, "", true},
+                                           SignalCase{"HangUpIgnored", SIGHUP, "", true}),
+                         SignalName);
+
+// Ctrl-Z at the pause gives the shell back its own terminal mode; continued, the pause takes up
+// its key mode again and still waits for one key.
+TEST(TerminalTest, StopAndContinueAtThePause) {
+  TerminalStart start = StartIn(ProgramPath(Program::Lite), "C.UTF-8");
+  start.as_job = true;
+  Terminal terminal(start);
+  const termios before = OpenListPause(terminal);
+  terminal.Type("\x1a");
+  ASSERT_EQ(terminal.Next("[stopped]\r\n"), "[stopped]\r\n");
+  EXPECT_TRUE(SameMode(terminal.Mode(), before));
+  terminal.Answer("\n", "");
+  EXPECT_TRUE(AwaitKeyMode(terminal, true));
+  EXPECT_EQ(terminal.During(300), "") << "drew on before a key was pressed";
+  LeaveThroughTheFarewell(terminal);
+  EXPECT_TRUE(SameMode(terminal.Mode(), before));
+}
+
+// One key at the pause takes all of its bytes and nothing more: typed at once with "2" and a
+// line end, the key ends the pause and the rest opens the list again.
+struct KeyCase {
+  std::string label;
+  std::string key;
+};
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class PauseKeyTest : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(PauseKeyTest, TakesOneWholeKey) {
+  Terminal terminal(ProgramPath(Program::Lite), "C.UTF-8");
+  OpenListPause(terminal);
+  terminal.Type(GetParam().key + "2\n");
+  const std::string shown = OnTerminal("\n") + kClear + kUtf8LiteMenu + kUtf8EmptyList;
+  ASSERT_EQ(terminal.Next(shown), shown);
+  EXPECT_EQ(terminal.During(300), "");
+}
+
+std::string KeyName(const ::testing::TestParamInfo<KeyCase>& info) {
+  return info.param.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PauseKeyTest,
+                         ::testing::Values(KeyCase{"Ascii", "x"}, KeyCase{"TwoByteUtf8", "\xc3\xa9"},
+                                           KeyCase{"FourByteUtf8", "\xf0\x9f\x98\x80"},
+                                           KeyCase{"Ss3FunctionKey", "\x1bOP"},
+                                           KeyCase{"Ss3ArrowKey", "\x1bOA"},
+                                           KeyCase{"CsiArrowKey", "\x1b[A"},
+                                           KeyCase{"CsiFunctionKey", "\x1b[15~"}),
+                         KeyName);
+
+// Keys typed before the pause began stay in the terminal's queue for it: here the second line,
+// typed with the name, gives the pause its key and the menu its choice.
+TEST(TerminalTest, KeysTypedAheadOfThePauseAreKept) {
+  Terminal terminal(ProgramPath(Program::Full), "C.UTF-8");
+  ASSERT_EQ(terminal.Next(kUtf8Login), kUtf8Login);
+  terminal.Type("bob\nx2\n");
+  const std::string shown = OnTerminal("bob\nx2\n") + Utf8Greeting("bob") + OnTerminal("\n") +
+                            kClear + Utf8Menu("bob") + kUtf8EmptyList;
+  ASSERT_EQ(terminal.Next(shown), shown);
+}
+
+// A locale that is not installed still declares its character set: GB18030 here, so the texts
+// are not converted and a four-byte GB18030 character is one key.
+TEST(TerminalTest, UninstalledGb18030LocaleGetsGbkAndFourByteKeys) {
+  Terminal terminal(ProgramPath(Program::Lite), "xx_XX.GB18030");
+  const std::string menu = OnTerminal(expect::kLiteMenu);
+  ASSERT_EQ(terminal.Next(menu), menu);
+  const std::string list = expect::Head(expect::kList) + "※※当前无任何联系人记录！※※\n\n" +
+                           expect::kPause.substr(0, expect::kPause.size() - 1);
+  terminal.Answer("2\n", Cleared(list));
+  terminal.Type("\x81\x30\x81\x30" "2\n");
+  const std::string after = OnTerminal("\n") + kClear + menu + Cleared(list);
+  ASSERT_EQ(terminal.Next(after), after);
+  EXPECT_EQ(terminal.During(300), "");
+}
+
+// The pause follows the input and the display follows the output. Input from the terminal and
+// output to a file: the pause waits for its key, and the file gets the redirected bytes.
+TEST(TerminalTest, TerminalInputWithOutputToAFile) {
+  using namespace expect;
+  const std::string path = ::testing::TempDir() + "linden_terminal_output";
+  TerminalStart start = StartIn(ProgramPath(Program::Lite), "C.UTF-8");
+  start.output_file = path;
+  Terminal terminal(start);
+  terminal.During(300);
+  const termios before = terminal.Mode();
+  terminal.Answer("2\n", "");
+  ASSERT_TRUE(AwaitKeyMode(terminal, true)) << "the pause did not wait for a key";
+  terminal.Type("x");
+  ASSERT_TRUE(AwaitKeyMode(terminal, false));
+  terminal.Answer("0\n", "");
+  ASSERT_TRUE(AwaitKeyMode(terminal, true));
+  terminal.Type("y");
+  const int status = terminal.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_TRUE(SameMode(terminal.Mode(), before));
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream written;
+  written << file.rdbuf();
+  EXPECT_EQ(written.str(), kLiteMenu + kEmptyList + kLiteMenu + Farewell());
+}
+
+// Input from a file and output to a UTF-8 terminal: clears are escape sequences, texts are
+// UTF-8, and the pause does not wait.
+TEST(TerminalTest, FileInputWithOutputToATerminal) {
+  using namespace expect;
+  const std::string path = ::testing::TempDir() + "linden_terminal_input";
+  std::ofstream(path, std::ios::binary) << "2\n0\n";
+  TerminalStart start = StartIn(ProgramPath(Program::Lite), "C.UTF-8");
+  start.input_file = path;
+  Terminal terminal(start);
+  const std::string shown = Shown(kLiteMenu + kEmptyList + kLiteMenu + Farewell());
+  ASSERT_EQ(terminal.Next(shown), shown);
+  const int status = terminal.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 TEST(TerminalTest, GbTerminalGetsTheGbkBytesUnconverted) {

@@ -35,7 +35,7 @@ void ReadFields(Preson& record, const FieldQuestions& questions) {
   record.Address = std::move(m_Adress);
 }
 
-int AskForContact(Book* abs, const char* crumb, const char* question, std::string& name) {
+int AskForContact(Book* abs, Text crumb, Text question, std::string& name) {
   ScreenHead(crumb);
   print(question);
   readWord(name);

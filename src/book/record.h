@@ -2,17 +2,18 @@
 #pragma once
 
 #include "book.h"
+#include "console.h"
 
 // The one-line form of a contact: five labelled parts separated by tabs.
 void PrintRecord(const Preson& p);
 
 // The five questions of a screen that asks for a whole contact.
 struct FieldQuestions {
-  const char* name;
-  const char* sex;
-  const char* age;
-  const char* phone;
-  const char* address;
+  Text name;
+  Text sex;
+  Text age;
+  Text phone;
+  Text address;
 };
 
 // Asks the five questions in order and stores each answer in `record` as soon as it is read.
@@ -21,4 +22,4 @@ void ReadFields(Preson& record, const FieldQuestions& questions);
 
 // The start of the find, delete and modify screens: the screen head of `crumb`, `question`, and
 // the name typed into `name`. Returns the index of the first contact with that name, or -1.
-int AskForContact(Book* abs, const char* crumb, const char* question, std::string& name);
+int AskForContact(Book* abs, Text crumb, Text question, std::string& name);

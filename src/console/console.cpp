@@ -1,7 +1,13 @@
 #include "console.h"
 
+#include <algorithm>
+#include <charconv>
 #include <climits>
-#include <iostream>
+#include <cstdlib>
+#include <exception>
+#include <istream>
+#include <iterator>
+#include <ostream>
 
 #include "platform.h"
 
@@ -13,14 +19,60 @@ namespace {
 // run can end from any depth of any screen with the program's state intact.
 struct EndOfInput {};
 
+// Where the console's bytes come from and go to, and how the two streams are attached.
 struct Binding {
-  std::istream* in = &std::cin;
-  std::ostream* out = &std::cout;
+  std::size_t (*read)(char* buffer, std::size_t size) = nullptr;
+  bool (*write)(const char* data, std::size_t size) = nullptr;
   bool input_is_terminal = false;
   bool output_is_terminal = false;
   bool convert_own_texts = false;
 };
 Binding console;
+
+// The streams OpenConsole binds.
+std::istream* bound_in = nullptr;
+std::ostream* bound_out = nullptr;
+
+std::size_t ReadBoundStream(char* buffer, std::size_t size) {
+  const std::streamsize n = bound_in->rdbuf()->sgetn(buffer, static_cast<std::streamsize>(size));
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+bool WriteBoundStream(const char* data, std::size_t size) {
+  bound_out->write(data, static_cast<std::streamsize>(size));
+  return static_cast<bool>(*bound_out);
+}
+
+// Output is collected here and handed on in blocks of about this size; a piece larger than a
+// block is handed on by itself, so the buffer never grows past it.
+constexpr std::size_t kBlock = 1 << 16;
+std::string pending;
+// Set once a write fails; later output is dropped and the run ends with a failing status.
+bool output_lost = false;
+
+void Emit(const char* data, std::size_t size) {
+  if (!output_lost && !console.write(data, size)) output_lost = true;
+}
+
+void Flush() {
+  if (pending.empty()) return;
+  Emit(pending.data(), pending.size());
+  pending.clear();
+}
+
+void Append(const char* data, std::size_t size) {
+  if (size >= kBlock) {
+    Flush();
+    Emit(data, size);
+    return;
+  }
+  pending.append(data, size);
+  if (pending.size() >= kBlock) Flush();
+}
+
+// Input is read a block at a time; [input_next, input_end) is what has not been taken yet.
+char input[kBlock];
+std::size_t input_next = 0;
+std::size_t input_end = 0;
 
 const char kWaitingLine[] = "请按任意键继续. . .";
 const char kFarewell[] = "欢迎下次使用!";
@@ -32,79 +84,100 @@ bool IsDigit(int c) {
   return c >= '0' && c <= '9';
 }
 
-// The next input byte, not yet taken. When it has still to arrive, everything written so far is
-// flushed first, so that it stays visible while the program waits; bytes that are already there
-// are read without a flush, which changes nothing on the screen.
-int Peek(std::streambuf& in) {
-  if (in.in_avail() <= 0) console.out->flush();
-  return in.sgetc();
+constexpr int kEnd = -1;
+
+// The next input byte, not yet taken, or kEnd. When it has still to arrive, everything written so
+// far is flushed first, so that it stays visible while the program waits; bytes that are already
+// there are read without a flush, which changes nothing on the screen.
+int Peek() {
+  if (input_next == input_end) {
+    Flush();
+    input_next = 0;
+    input_end = console.read(input, sizeof input);
+    if (input_end == 0) return kEnd;
+  }
+  return static_cast<unsigned char>(input[input_next]);
 }
-int TakeAndPeek(std::streambuf& in) {
-  in.sbumpc();
-  return Peek(in);
+int TakeAndPeek() {
+  ++input_next;
+  return Peek();
 }
 
 // Skips white space up to the next byte of a word; there must be one.
-std::streambuf& StartOfWord() {
-  std::streambuf& in = *console.in->rdbuf();
-  for (int c = Peek(in);; c = TakeAndPeek(in)) {
-    if (c == std::char_traits<char>::eof()) throw EndOfInput{};
-    if (!IsSpace(c)) return in;
+int StartOfWord() {
+  for (int c = Peek();; c = TakeAndPeek()) {
+    if (c == kEnd) throw EndOfInput{};
+    if (!IsSpace(c)) return c;
   }
 }
 
-void SkipRestOfWord(std::streambuf& in) {
-  for (int c = Peek(in); c != std::char_traits<char>::eof() && !IsSpace(c); c = TakeAndPeek(in)) {
-  }
+void SkipRestOfWord(int c) {
+  while (c != kEnd && !IsSpace(c))
+    c = TakeAndPeek();
+}
+
+void ShowWaitingLine() {
+  write(kWaitingLine);
+  Flush();
 }
 
 }  // namespace
 
 namespace console_detail {
 
-void put(const char* own_text) {
+void put(Text own_text) {
   if (console.convert_own_texts) {
-    *console.out << platform::ToDisplay(own_text);
+    platform::AppendDisplay(pending, own_text.data, own_text.size);
+    if (pending.size() >= kBlock) Flush();
   } else {
-    *console.out << own_text;
+    Append(own_text.data, own_text.size);
   }
 }
 void put(const std::string& typed) {
-  console.out->write(typed.data(), typed.size());
+  Append(typed.data(), typed.size());
 }
 void put(int number) {
-  *console.out << number;
+  char digits[16];
+  const auto result = std::to_chars(std::begin(digits), std::end(digits), number);
+  Append(digits, static_cast<std::size_t>(result.ptr - digits));
 }
 void put(Padded number) {
-  std::string digits = std::to_string(number.value);
-  if (digits.size() < static_cast<size_t>(number.width)) {
-    *console.out << std::string(number.width - digits.size(), ' ');
-  }
-  *console.out << digits;
+  char field[64];
+  char digits[16];
+  const auto result = std::to_chars(std::begin(digits), std::end(digits), number.value);
+  const std::size_t length = static_cast<std::size_t>(result.ptr - digits);
+  const std::size_t width = std::min<std::size_t>(std::max(number.width, 0), sizeof field);
+  const std::size_t spaces = width > length ? width - length : 0;
+  std::fill_n(field, spaces, ' ');
+  std::copy_n(digits, length, field + spaces);
+  Append(field, spaces + length);
 }
 void put(BlankLine) {
   endLine();
 }
 void endLine() {
-  console.out->put('\n');
+  Append("\n", 1);
 }
 
 }  // namespace console_detail
 
+void FlushConsole() {
+  Flush();
+}
+
 bool readNumber(int& value) {
-  std::streambuf& in = StartOfWord();
-  int c = in.sgetc();
+  int c = StartOfWord();
   bool negative = c == '-';
-  if (c == '-' || c == '+') c = TakeAndPeek(in);
+  if (c == '-' || c == '+') c = TakeAndPeek();
   if (!IsDigit(c)) {
-    SkipRestOfWord(in);
+    SkipRestOfWord(c);
     value = 0;
     return false;
   }
   // One past INT_MAX is the magnitude of INT_MIN; anything larger saturates there.
   const long long cap = static_cast<long long>(INT_MAX) + 1;
   long long magnitude = 0;
-  for (; IsDigit(c); c = TakeAndPeek(in)) {
+  for (; IsDigit(c); c = TakeAndPeek()) {
     if (magnitude < cap) magnitude = magnitude * 10 + (c - '0');
   }
   if (magnitude > cap) magnitude = cap;
@@ -113,42 +186,47 @@ bool readNumber(int& value) {
 }
 
 void readWord(std::string& word) {
-  std::streambuf& in = StartOfWord();
+  int c = StartOfWord();
   word.clear();
-  for (int c = in.sgetc(); c != std::char_traits<char>::eof() && !IsSpace(c); c = TakeAndPeek(in)) {
-    word.push_back(static_cast<char>(c));
+  // The word is taken a run of buffered bytes at a time.
+  while (c != kEnd && !IsSpace(c)) {
+    const std::size_t start = input_next;
+    while (input_next < input_end && !IsSpace(static_cast<unsigned char>(input[input_next])))
+      ++input_next;
+    word.append(input + start, input_next - start);
+    c = Peek();
   }
 }
 
 void clearScreen() {
   if (console.output_is_terminal) {
-    platform::ClearTerminal(*console.out);
+    Flush();
+    if (!platform::ClearTerminal()) output_lost = true;
   } else {
-    console.out->put('\f');
+    Append("\f", 1);
   }
 }
 
 void pauseScreen() {
   if (console.input_is_terminal) {
-    const std::string line = kWaitingLine;
-    platform::PauseTerminal(*console.out,
-                            console.convert_own_texts ? platform::ToDisplay(line) : line);
+    Flush();
+    if (platform::PauseTerminal(ShowWaitingLine)) newLine();
   } else {
     print(kWaitingLine);
   }
 }
 
-void ScreenHead(const char* crumb) {
+void ScreenHead(Text crumb) {
   clearScreen();
   print(crumb, blank);
 }
 
-void ShowInvalidChoice(const char* crumb) {
+void ShowInvalidChoice(Text crumb) {
   ScreenHead(crumb);
   print(kInvalidChoice, blank);
 }
 
-bool FollowUp(const char* prompt, const std::function<void()>& invalid) {
+bool FollowUp(Text prompt, const std::function<void()>& invalid) {
   for (;;) {
     print(prompt);
     readNumber(a);
@@ -160,16 +238,28 @@ bool FollowUp(const char* prompt, const std::function<void()>& invalid) {
   return false;
 }
 
+namespace {
+
+void Bind(const Binding& binding) {
+  console = binding;
+  pending.clear();
+  pending.reserve(kBlock);
+  output_lost = false;
+  input_next = input_end = 0;
+}
+
+}  // namespace
+
 void OpenStandardConsole() {
-  // The console keeps its own flushing rules, so the C++ streams need not follow stdio's.
-  std::ios::sync_with_stdio(false);
   const platform::Streams streams = platform::OpenStandardStreams();
-  console = Binding{&std::cin, &std::cout, streams.input_is_terminal, streams.output_is_terminal,
-                    streams.convert_own_texts};
+  Bind(Binding{platform::ReadInput, platform::WriteOutput, streams.input_is_terminal,
+               streams.output_is_terminal, streams.convert_own_texts});
 }
 
 void OpenConsole(std::istream& in, std::ostream& out) {
-  console = Binding{&in, &out};
+  bound_in = &in;
+  bound_out = &out;
+  Bind(Binding{ReadBoundStream, WriteBoundStream});
 }
 
 void Farewell() {
@@ -177,14 +267,28 @@ void Farewell() {
   newLine();
   print(kFarewell, blank);
   pauseScreen();
-  console.out->flush();
+  Flush();
 }
 
 int RunToFarewell(void (*program)()) {
   try {
-    program();
-  } catch (const EndOfInput&) {
-    Farewell();
+    try {
+      program();
+    } catch (const EndOfInput&) {
+      Farewell();
+    }
+    Flush();
+  } catch (const std::exception& error) {
+    // What was written up to the error still reaches the output.
+    Flush();
+    platform::CloseStandardStreams();
+    platform::ReportError("the run was stopped by an error: ", error.what());
+    return EXIT_FAILURE;
+  }
+  platform::CloseStandardStreams();
+  if (output_lost) {
+    platform::ReportError("the output could not be written: ", platform::OutputError());
+    return EXIT_FAILURE;
   }
   return 0;
 }

@@ -6,9 +6,11 @@
 // standard streams or the terminal.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <type_traits>
 
 // The one choice variable of the whole program. Follow-up prompts, the account screens and the
 // market read into it, and nested screens share it, so a screen that looks at `a` after a nested
@@ -18,13 +20,23 @@ extern int a;
 // ---- Output -------------------------------------------------------------------------------
 //
 // The output primitives take pieces, written one after another:
-//   const char*   one of the program's own texts (a literal, GBK in the built program); shown
-//                 converted where the terminal cannot show GBK
+//   a literal     one of the program's own texts (GBK in the built program), its length known
+//                 when compiled; shown converted where the terminal cannot show GBK
+//   Text          the same, passed on by a function that chooses among literals
 //   std::string   bytes the user typed; always written exactly as they were received
 //   int           plain decimal
 //   Padded        a number right-aligned in a field of `width` characters
 //   blank         one more line end, for "print X, blank"
-// The type decides how a piece is shown, never its content.
+// The type decides how a piece is shown, never its content. The pieces are collected in one
+// buffer and written in large blocks; see Input for when they reach the screen.
+
+// One of the program's own texts: a string literal and its length.
+struct Text {
+  template <std::size_t N>
+  constexpr Text(const char (&literal)[N]) : data(literal), size(N - 1) {}
+  const char* data;
+  std::size_t size;
+};
 
 struct Padded {
   int value;
@@ -34,23 +46,53 @@ struct BlankLine {};
 inline constexpr BlankLine blank{};
 
 namespace console_detail {
-void put(const char* own_text);
+void put(Text own_text);
+template <std::size_t N>
+void put(const char (&own_text)[N]) {
+  put(Text(own_text));
+}
 void put(const std::string& typed);
 void put(int number);
 void put(Padded number);
 void put(BlankLine);
 void endLine();
+
+// Only the piece types above are output; any other argument (a size_t, a pointer, a mutable
+// buffer) means the call was not meant for the console.
+template <typename T>
+inline constexpr bool kIsPiece =
+    std::is_same_v<std::remove_cv_t<T>, int> || std::is_same_v<std::remove_cv_t<T>, Text> ||
+    std::is_same_v<std::remove_cv_t<T>, std::string> ||
+    std::is_same_v<std::remove_cv_t<T>, Padded> || std::is_same_v<std::remove_cv_t<T>, BlankLine>;
+template <std::size_t N>
+inline constexpr bool kIsPiece<const char[N]> = true;
+
+// A console write starts with text, never with a number, so that POSIX write(fd, ...) in a file
+// that includes this header is never taken for one.
+template <typename T>
+inline constexpr bool kIsText =
+    std::is_same_v<std::remove_cv_t<T>, Text> || std::is_same_v<std::remove_cv_t<T>, std::string>;
+template <std::size_t N>
+inline constexpr bool kIsText<const char[N]> = true;
+template <typename First, typename... Rest>
+inline constexpr bool kIsWrite = kIsText<First> && (kIsPiece<Rest> && ...);
 }  // namespace console_detail
 
 // Writes the pieces without ending the line (the cursor stays after them).
-template <typename... Pieces>
-void write(const Pieces&... pieces) {
-  (console_detail::put(pieces), ...);
+template <typename First, typename... Rest,
+          typename = std::enable_if_t<
+              console_detail::kIsWrite<std::remove_reference_t<First>,
+                                       std::remove_reference_t<Rest>...>>>
+void write(First&& first, Rest&&... rest) {
+  console_detail::put(first);
+  (console_detail::put(rest), ...);
 }
 
 // Writes the pieces and ends the line.
-template <typename... Pieces>
-void print(const Pieces&... pieces) {
+template <typename... Pieces, typename = std::enable_if_t<(
+                                  console_detail::kIsPiece<std::remove_reference_t<Pieces>> &&
+                                  ...)>>
+void print(Pieces&&... pieces) {
   (console_detail::put(pieces), ...);
   console_detail::endLine();
 }
@@ -60,10 +102,14 @@ inline void newLine() {
   console_detail::endLine();
 }
 
+// Hands everything written so far to the output now.
+void FlushConsole();
+
 // ---- Input --------------------------------------------------------------------------------
 //
 // Everything written so far is flushed before a read waits for input, so a prompt written
-// without a line end is visible while the user types. When a read finds the input at its
+// without a line end is visible while the user types. Input is read in large blocks too; what a
+// block holds beyond the current read stays for the next reads. When a read finds the input at its
 // end (end of file, a closed pipe, a read error), it does not return: the program stops with
 // the farewell, see RunToFarewell.
 
@@ -79,15 +125,15 @@ void readWord(std::string& word);
 
 // ---- Console operations -------------------------------------------------------------------
 
-// Empties the console window; a redirected output gets one form feed byte.
+// Empties the console window when the output is one; a redirected output gets one form feed byte.
 void clearScreen();
 
-// Shows the waiting line and waits for one key on a terminal; with redirected input it shows
-// the waiting line and consumes nothing.
+// Shows the waiting line and waits for one key when the input is a terminal (whatever the output
+// is); with redirected input it shows the waiting line and consumes nothing.
 void pauseScreen();
 
 // Clears and prints `crumb`, blank: how every sub-screen starts.
-void ScreenHead(const char* crumb);
+void ScreenHead(Text crumb);
 
 // ---- Texts shared by several screens ------------------------------------------------------
 
@@ -113,18 +159,18 @@ inline constexpr char kInvalidField[] = "※※无效输入！请重新输入!�
 inline constexpr char kInvalidChoice[] = "※※无效输入 请重新输入!※※";
 
 // ScreenHead(crumb), then the invalid-choice message, blank.
-void ShowInvalidChoice(const char* crumb);
+void ShowInvalidChoice(Text crumb);
 
 // The two-way question that ends most screens: prints `prompt` and reads `a` until it is 1 or
 // 2. After any other answer `invalid` redraws the screen (its head, the invalid-choice message
 // and the screen's own extra lines) and the prompt is asked again. Returns true on 1; on 2 it
 // clears the console and returns false.
-bool FollowUp(const char* prompt, const std::function<void()>& invalid);
+bool FollowUp(Text prompt, const std::function<void()>& invalid);
 
 // ---- Running a program --------------------------------------------------------------------
 
 // Binds the console to the process's standard input and output, as a terminal or as
-// redirected streams, whichever they are. Call once, first thing in main.
+// redirected streams, whichever each of them is. Call once, first thing in main.
 void OpenStandardConsole();
 
 // Binds the console to the given streams, which behave as redirected ones (no terminal
@@ -134,6 +180,9 @@ void OpenConsole(std::istream& in, std::ostream& out);
 // How a run ends: clear, new line, "欢迎下次使用!", blank, pause.
 void Farewell();
 
-// Runs `program`, a main menu loop that returns after Farewell(). When a read finds the end of
-// the input, the loop is abandoned and the farewell shown instead. Returns the exit status, 0.
+// Runs `program`, a main menu loop that returns after Farewell(), and returns the exit status.
+// When a read finds the end of the input, the loop is abandoned and the farewell shown instead.
+// Everything written is flushed and the console is put back as it was found (terminal mode,
+// code pages) on every way out. The status is 0, unless the output could not be written or an
+// exception ended the run: then one line on the standard error says so, and the status is 1.
 int RunToFarewell(void (*program)());

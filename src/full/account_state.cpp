@@ -7,18 +7,18 @@ bool Login = false;
 
 namespace {
 
-const char* Label(int level, const char* const (&labels)[3]) {
-  return level >= 0 && level <= 2 ? labels[level] : "";
+Text Label(int level, const Text (&labels)[3]) {
+  return level >= 0 && level <= 2 ? labels[level] : Text("");
 }
 
 }  // namespace
 
-const char* MenuLevelLabel(int level) {
-  static const char* const labels[3] = {"普通会员※", "高级会员☆☆", "超级会员★★★"};
+Text MenuLevelLabel(int level) {
+  static constexpr Text labels[3] = {"普通会员※", "高级会员☆☆", "超级会员★★★"};
   return Label(level, labels);
 }
 
-const char* DetailsLevelLabel(int level) {
-  static const char* const labels[3] = {"普通会员※ ※※", "高级会员☆☆ ※※", "超级会员★★★ ※※"};
+Text DetailsLevelLabel(int level) {
+  static constexpr Text labels[3] = {"普通会员※ ※※", "高级会员☆☆ ※※", "超级会员★★★ ※※"};
   return Label(level, labels);
 }

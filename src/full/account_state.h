@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "console.h"
+
 // The name shown on the menu and the account screens; set at login, replaced by renaming.
 extern std::string User_Name;
 // 0 ordinary, 1 advanced, 2 super member; only the market raises it, one step at a time.
@@ -14,5 +16,5 @@ extern bool Login;
 
 // The level as the main menu names it, and as the account details name it. Empty for a level
 // outside 0 to 2, which never arises.
-const char* MenuLevelLabel(int level);
-const char* DetailsLevelLabel(int level);
+Text MenuLevelLabel(int level);
+Text DetailsLevelLabel(int level);

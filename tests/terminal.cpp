@@ -1,0 +1,163 @@
+#include "terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#if defined(__APPLE__)
+#include <util.h>
+#else
+#include <pty.h>
+#endif
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+namespace {
+
+[[noreturn]] void Exec(const TerminalStart& start) {
+  for (int signal_number : start.ignored_signals)
+    signal(signal_number, SIG_IGN);
+  std::vector<char*> argv;
+  for (const std::string& arg : start.argv)
+    argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
+  _exit(127);
+}
+
+// The part of a shell that runs one job in the foreground: it hands the terminal to the job,
+// takes it back when the job stops, says so, and on the next line typed continues the job.
+[[noreturn]] void RunAsJob(const TerminalStart& start) {
+  const pid_t job = fork();
+  if (job == 0) {
+    setpgid(0, 0);
+    signal(SIGTTOU, SIG_IGN);
+    tcsetpgrp(STDIN_FILENO, getpid());
+    signal(SIGTTOU, SIG_DFL);
+    Exec(start);
+  }
+  setpgid(job, job);
+  signal(SIGTTOU, SIG_IGN);
+  for (;;) {
+    int status = 0;
+    if (waitpid(job, &status, WUNTRACED) < 0) _exit(126);
+    if (!WIFSTOPPED(status)) _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    tcsetpgrp(STDIN_FILENO, getpgrp());
+    const char kStopped[] = "[stopped]\n";
+    if (write(STDOUT_FILENO, kStopped, sizeof kStopped - 1) < 0) _exit(126);
+    char c = 0;
+    while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
+    }
+    tcsetpgrp(STDIN_FILENO, job);
+    kill(-job, SIGCONT);
+  }
+}
+
+void Redirect(const std::string& path, int flags, int fd) {
+  if (path.empty()) return;
+  const int file = open(path.c_str(), flags, 0600);
+  if (file < 0) _exit(125);
+  dup2(file, fd);
+  close(file);
+}
+
+}  // namespace
+
+Terminal::Terminal(const TerminalStart& start) {
+  winsize size{};
+  size.ws_row = start.rows;
+  size.ws_col = start.columns;
+  pid_ = forkpty(&master_, nullptr, nullptr, &size);
+  if (pid_ == 0) {
+    for (const std::string& variable : start.environment)
+      putenv(const_cast<char*>(variable.c_str()));
+    if (!start.directory.empty() && chdir(start.directory.c_str()) != 0) _exit(125);
+    // No core file from a SIGQUIT.
+    rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    Redirect(start.input_file, O_RDONLY, STDIN_FILENO);
+    Redirect(start.output_file, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
+    if (start.as_job) RunAsJob(start);
+    Exec(start);
+  }
+}
+
+TerminalStart StartIn(const std::string& path, const std::string& locale) {
+  TerminalStart start;
+  start.argv = {path};
+  start.environment = {"LC_ALL=" + locale};
+  return start;
+}
+
+Terminal::~Terminal() {
+  if (pid_ > 0 && !waited_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  close(master_);
+}
+
+void Terminal::Type(const std::string& keys) {
+  ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+}
+
+void Terminal::Answer(const std::string& keys, const std::string& shown) {
+  Type(keys);
+  const std::string expected = OnTerminal(keys) + shown;
+  EXPECT_EQ(Next(expected), expected);
+}
+
+termios Terminal::Mode() const {
+  termios mode{};
+  tcgetattr(master_, &mode);
+  return mode;
+}
+
+void Terminal::Signal(int signal_number) {
+  // The terminal's foreground process group: the program, also when it runs as a job.
+  const pid_t group = tcgetpgrp(master_);
+  ASSERT_GT(group, 0);
+  kill(-group, signal_number);
+}
+
+int Terminal::Wait() {
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  waited_ = true;
+  return status;
+}
+
+std::string Terminal::Read(size_t size, int ms) {
+  std::string got;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (got.size() < size) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd fd{master_, POLLIN, 0};
+    if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0) break;
+    char buffer[4096];
+    ssize_t n = read(master_, buffer, std::min(sizeof buffer, size - got.size()));
+    if (n <= 0) break;
+    got.append(buffer, n);
+  }
+  return got;
+}
+
+std::string OnTerminal(const std::string& text) {
+  std::string shown;
+  for (char c : text) {
+    if (c == '\n') shown += '\r';
+    shown += c;
+  }
+  return shown;
+}
+
+bool SameMode(const termios& x, const termios& y) {
+  return x.c_iflag == y.c_iflag && x.c_oflag == y.c_oflag && x.c_cflag == y.c_cflag &&
+         x.c_lflag == y.c_lflag && std::equal(std::begin(x.c_cc), std::end(x.c_cc), y.c_cc);
+}

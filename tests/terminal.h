@@ -1,0 +1,69 @@
+// A program started on the slave side of a new pseudo-terminal and typed at as a person would.
+#pragma once
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+// How the program is started.
+struct TerminalStart {
+  std::vector<std::string> argv;         // the program and its arguments
+  std::vector<std::string> environment;  // NAME=VALUE, set on top of the test's own
+  std::string directory;                 // where it starts; empty for the test's own
+  std::vector<int> ignored_signals;      // started with these ignored, as by nohup
+  // Started the way a shell starts a job: by a parent in the same session, in a process group
+  // of its own that is the terminal's foreground group, so that Ctrl-Z really stops it. The
+  // parent continues it in the foreground after each stop once a line is typed.
+  bool as_job = false;
+  std::string input_file;   // when set, the standard input instead of the terminal
+  std::string output_file;  // when set, the standard output instead of the terminal
+  unsigned short rows = 25, columns = 80;
+};
+
+// The program at `path` on its own, in the locale `locale` (LC_ALL).
+TerminalStart StartIn(const std::string& path, const std::string& locale);
+
+class Terminal {
+ public:
+  explicit Terminal(const TerminalStart& start);
+  Terminal(const std::string& path, const std::string& locale)
+      : Terminal(StartIn(path, locale)) {}
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  void Type(const std::string& keys);
+
+  // What the terminal shows next, read until as many bytes as `expected` holds have come (or
+  // five seconds have passed), for comparison with `expected`.
+  std::string Next(const std::string& expected) { return Read(expected.size(), 5000); }
+
+  // Whatever the program writes within `ms` milliseconds.
+  std::string During(int ms) { return Read(SIZE_MAX, ms); }
+
+  // Types `keys` and checks that the terminal shows their echo and then `shown`.
+  void Answer(const std::string& keys, const std::string& shown);
+
+  termios Mode() const;
+
+  // Sends `signal_number` to the program.
+  void Signal(int signal_number);
+
+  // Waits for the program (or, for a job, its parent) to end; the raw wait status.
+  int Wait();
+
+ private:
+  std::string Read(size_t size, int ms);
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool waited_ = false;
+};
+
+// A terminal's output processing turns each line end into CR LF.
+std::string OnTerminal(const std::string& text);
+
+bool SameMode(const termios& x, const termios& y);
