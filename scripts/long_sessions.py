@@ -8,7 +8,7 @@ Each case also runs once at a small count, so that the memory one repetition cos
 it must stay within a few bytes per level.
 
     long_sessions.py --full build/linden --lite build/linden-lite \
-        --points build/tests/linden-with-points [--count 1000000] [--case NAME ...]
+        --points build/tests/programs/linden-with-points [--count 1000000] [--case NAME ...]
 """
 import argparse
 import subprocess

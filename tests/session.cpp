@@ -15,10 +15,15 @@
 namespace {
 
 struct Config {
-  std::string full, lite, runner;
+  std::string full, lite, points, host, runner;
   bool crlf = false;
 };
 Config config;
+
+const std::string& Given(const std::string& path, const char* flag) {
+  if (path.empty()) throw std::runtime_error(std::string(flag) + " must name the program");
+  return path;
+}
 
 std::string TempPath() {
   std::string path = ::testing::TempDir() + "linden_session_XXXXXX";
@@ -35,58 +40,82 @@ std::string ReadFile(const std::string& path) {
   return content.str();
 }
 
-}  // namespace
-
-const std::string& ProgramPath(Program program) {
-  const std::string& path = program == Program::Full ? config.full : config.lite;
-  if (path.empty()) throw std::runtime_error("--full and --lite must name the programs");
-  return path;
-}
-
-Outcome RunProgram(Program program, const std::string& input) {
-  const std::string& path = ProgramPath(program);
-  std::vector<std::string> args;
-  if (!config.runner.empty()) args.push_back(config.runner);
-  args.push_back(path);
-
-  const std::string in_path = TempPath(), out_path = TempPath();
-  std::ofstream(in_path, std::ios::binary) << input;
-  pid_t pid = fork();
-  if (pid == 0) {
-    int in = open(in_path.c_str(), O_RDONLY);
-    int out = open(out_path.c_str(), O_WRONLY | O_TRUNC);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(null, 2);
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-      argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  Outcome outcome{ReadFile(out_path),
-                  WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
-  std::remove(in_path.c_str());
-  std::remove(out_path.c_str());
-  return outcome;
-}
-
-Outcome Expect(const std::string& text, int status) {
-  if (!config.crlf) return Outcome{text, status};
+std::string WithCrlf(const std::string& text) {
+  if (!config.crlf) return text;
   std::string crlf;
   for (char c : text) {
     if (c == '\n') crlf += '\r';
     crlf += c;
   }
-  return Outcome{crlf, status};
+  return crlf;
+}
+
+}  // namespace
+
+const std::string& ProgramPath(Program program) {
+  switch (program) {
+    case Program::Full:
+      return Given(config.full, "--full");
+    case Program::Lite:
+      return Given(config.lite, "--lite");
+    case Program::Points:
+      return Given(config.points, "--points");
+  }
+  throw std::logic_error("no such program");
+}
+
+const std::string& ConsoleHostPath() {
+  return Given(config.host, "--host");
+}
+
+const std::string& RunnerPath() {
+  return config.runner;
+}
+
+Outcome RunProgram(Program program, const std::string& input, const std::vector<std::string>& args,
+                   const std::string& output_path) {
+  std::vector<std::string> argv;
+  if (!config.runner.empty()) argv.push_back(config.runner);
+  argv.push_back(ProgramPath(program));
+  argv.insert(argv.end(), args.begin(), args.end());
+
+  const std::string in_path = TempPath(), errors_path = TempPath();
+  const std::string out_path = output_path.empty() ? TempPath() : output_path;
+  std::ofstream(in_path, std::ios::binary) << input;
+  pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open(in_path.c_str(), O_RDONLY);
+    const int out = open(out_path.c_str(), O_WRONLY | O_TRUNC);
+    const int errors = open(errors_path.c_str(), O_WRONLY | O_TRUNC);
+    if (in < 0 || out < 0 || errors < 0) _exit(125);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(errors, 2);
+    std::vector<char*> pointers;
+    for (std::string& arg : argv)
+      pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    execv(pointers[0], pointers.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  Outcome outcome{output_path.empty() ? ReadFile(out_path) : "",
+                  WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+                  ReadFile(errors_path)};
+  std::remove(in_path.c_str());
+  std::remove(errors_path.c_str());
+  if (output_path.empty()) std::remove(out_path.c_str());
+  return outcome;
+}
+
+Outcome Expect(const std::string& text, int status, const std::string& errors) {
+  return Outcome{WithCrlf(text), status, WithCrlf(errors)};
 }
 
 void PrintTo(const Outcome& outcome, std::ostream* os) {
-  *os << "status " << outcome.status << ", output " << ::testing::PrintToString(outcome.output);
+  *os << "status " << outcome.status << ", output " << ::testing::PrintToString(outcome.output)
+      << ", errors " << ::testing::PrintToString(outcome.errors);
 }
 
 void PrintTo(const SessionCase& c, std::ostream* os) {
@@ -106,6 +135,10 @@ int main(int argc, char** argv) {
       config.full = value("--full=");
     } else if (arg.rfind("--lite=", 0) == 0) {
       config.lite = value("--lite=");
+    } else if (arg.rfind("--points=", 0) == 0) {
+      config.points = value("--points=");
+    } else if (arg.rfind("--host=", 0) == 0) {
+      config.host = value("--host=");
     } else if (arg.rfind("--runner=", 0) == 0) {
       config.runner = value("--runner=");
     } else if (arg == "--crlf") {

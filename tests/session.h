@@ -3,6 +3,9 @@
 //
 // The programs and how to start them come from the test program's command line, set by CTest:
 //   --full=PATH --lite=PATH  the two programs
+//   --points=PATH            the full edition's test build that starts with points and a level
+//   --host=PATH              the console host, a Windows test helper (see
+//   programs/console_host.cpp)
 //   --runner=PATH            optional loader to start them with (wine for the Windows build)
 //   --crlf                   the programs write Windows text-mode line ends
 #pragma once
@@ -11,26 +14,35 @@
 
 #include <string>
 
-enum class Program { Full, Lite };
+#include <vector>
+
+// Points is `linden` starting with the balance and level given as its two arguments.
+enum class Program { Full, Lite, Points };
 
 struct Outcome {
   std::string output;
-  int status;  // the exit status, or 128 plus the signal that ended the program
+  int status;          // the exit status, or 128 plus the signal that ended the program
+  std::string errors;  // what it wrote to its standard error
 
   bool operator==(const Outcome& other) const {
-    return output == other.output && status == other.status;
+    return output == other.output && status == other.status && errors == other.errors;
   }
 };
 
-// The path of the built `program` under test.
+// The path of the built `program` under test; each throws when its flag was not given.
 const std::string& ProgramPath(Program program);
+const std::string& ConsoleHostPath();
+// The loader that starts the programs, or "" when they start on their own.
+const std::string& RunnerPath();
 
-// Runs `program` with `input` as its whole standard input.
-Outcome RunProgram(Program program, const std::string& input);
+// Runs `program` with `args` and with `input` as its whole standard input. `output_path` is
+// where its standard output goes; by default a file whose content is handed back.
+Outcome RunProgram(Program program, const std::string& input,
+                   const std::vector<std::string>& args = {}, const std::string& output_path = "");
 
-// What a run that writes `text` (with "\n" line ends) and ends with `status` looks like on the
-// platform under test.
-Outcome Expect(const std::string& text, int status = 0);
+// What a run that writes `text` (with "\n" line ends) to its output and `errors` to its
+// standard error, and ends with `status`, looks like on the platform under test.
+Outcome Expect(const std::string& text, int status = 0, const std::string& errors = "");
 
 void PrintTo(const Outcome& outcome, std::ostream* os);
 

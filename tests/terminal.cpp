@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <algorithm>
 #include <chrono>
@@ -46,7 +47,8 @@ namespace {
   for (;;) {
     int status = 0;
     if (waitpid(job, &status, WUNTRACED) < 0) _exit(126);
-    if (!WIFSTOPPED(status)) _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    if (!WIFSTOPPED(status))
+      _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     tcsetpgrp(STDIN_FILENO, getpgrp());
     const char kStopped[] = "[stopped]\n";
     if (write(STDOUT_FILENO, kStopped, sizeof kStopped - 1) < 0) _exit(126);
@@ -146,6 +148,18 @@ std::string Terminal::Read(size_t size, int ms) {
     got.append(buffer, n);
   }
   return got;
+}
+
+std::string GbkToUtf8(const std::string& gbk) {
+  iconv_t to_utf8 = iconv_open("UTF-8", "GBK");
+  std::string utf8(gbk.size() * 2 + 1, '\0');
+  char* in = const_cast<char*>(gbk.data());
+  char* out = utf8.data();
+  size_t in_left = gbk.size(), out_left = utf8.size();
+  iconv(to_utf8, &in, &in_left, &out, &out_left);
+  iconv_close(to_utf8);
+  utf8.resize(utf8.size() - out_left);
+  return utf8;
 }
 
 std::string OnTerminal(const std::string& text) {

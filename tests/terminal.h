@@ -29,8 +29,7 @@ TerminalStart StartIn(const std::string& path, const std::string& locale);
 class Terminal {
  public:
   explicit Terminal(const TerminalStart& start);
-  Terminal(const std::string& path, const std::string& locale)
-      : Terminal(StartIn(path, locale)) {}
+  Terminal(const std::string& path, const std::string& locale) : Terminal(StartIn(path, locale)) {}
   ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
@@ -62,6 +61,9 @@ class Terminal {
   pid_t pid_ = -1;
   bool waited_ = false;
 };
+
+// The program's GBK text in UTF-8, as a UTF-8 terminal shows it.
+std::string GbkToUtf8(const std::string& gbk);
 
 // A terminal's output processing turns each line end into CR LF.
 std::string OnTerminal(const std::string& text);

@@ -6,8 +6,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <iconv.h>
-
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
@@ -60,15 +58,7 @@ std::string Cleared(const std::string& text) {
 
 // One of the expected screens (GBK, with a form feed for each clear) as a UTF-8 terminal shows it.
 std::string Shown(const std::string& gbk) {
-  iconv_t to_utf8 = iconv_open("UTF-8", "GBK");
-  std::string utf8(gbk.size() * 2 + 1, '\0');
-  char* in = const_cast<char*>(gbk.data());
-  char* out = utf8.data();
-  size_t in_left = gbk.size(), out_left = utf8.size();
-  iconv(to_utf8, &in, &in_left, &out, &out_left);
-  iconv_close(to_utf8);
-  utf8.resize(utf8.size() - out_left);
-  return Cleared(utf8);
+  return Cleared(GbkToUtf8(gbk));
 }
 
 // A screen that ends with the waiting line, as shown while the key is awaited: the line end
@@ -175,8 +165,8 @@ TEST(TerminalTest, ChineseNameIsModifiedAndDeletedAsTyped) {
 
 // The lite edition's list screen of an empty book on a UTF-8 terminal, up to its waiting line.
 const std::string kUtf8LiteMenu = Shown(expect::kLiteMenu);
-const std::string kUtf8EmptyList = UntilKey(expect::Head(expect::kList) +
-                                            "※※当前无任何联系人记录！※※\n\n" + expect::kPause);
+const std::string kUtf8EmptyList =
+    UntilKey(expect::Head(expect::kList) + "※※当前无任何联系人记录！※※\n\n" + expect::kPause);
 
 // Starts the lite edition on a UTF-8 terminal and opens the list screen, whose pause then waits.
 // Returns the terminal's mode from before the pause.
@@ -259,7 +249,8 @@ INSTANTIATE_TEST_SUITE_P(Table, PauseSignalTest,
                          ::testing::Values(SignalCase{"CtrlC", SIGINT, "\x03", false},
                                            SignalCase{"CtrlCIgnored", SIGINT, "\x03", true},
                                            SignalCase{"CtrlBackslash", SIGQUIT, "\x1c", false},
-                                           SignalCase{"CtrlBackslashIgnored", SIGQUIT, "\x1c", true},
+                                           SignalCase{"CtrlBackslashIgnored", SIGQUIT, "\x1c",
+                                                      true},
                                            SignalCase{"Term", SIGTERM, "", false},
                                            SignalCase{"TermIgnored", SIGTERM, "", true},
                                            SignalCase{"HangUpIgnored", SIGHUP, "", true}),
@@ -307,14 +298,13 @@ std::string KeyName(const ::testing::TestParamInfo<KeyCase>& info) {
   return info.param.label;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PauseKeyTest,
-                         ::testing::Values(KeyCase{"Ascii", "x"}, KeyCase{"TwoByteUtf8", "\xc3\xa9"},
-                                           KeyCase{"FourByteUtf8", "\xf0\x9f\x98\x80"},
-                                           KeyCase{"Ss3FunctionKey", "\x1bOP"},
-                                           KeyCase{"Ss3ArrowKey", "\x1bOA"},
-                                           KeyCase{"CsiArrowKey", "\x1b[A"},
-                                           KeyCase{"CsiFunctionKey", "\x1b[15~"}),
-                         KeyName);
+INSTANTIATE_TEST_SUITE_P(
+    Table, PauseKeyTest,
+    ::testing::Values(KeyCase{"Ascii", "x"}, KeyCase{"TwoByteUtf8", "\xc3\xa9"},
+                      KeyCase{"FourByteUtf8", "\xf0\x9f\x98\x80"},
+                      KeyCase{"Ss3FunctionKey", "\x1bOP"}, KeyCase{"Ss3ArrowKey", "\x1bOA"},
+                      KeyCase{"CsiArrowKey", "\x1b[A"}, KeyCase{"CsiFunctionKey", "\x1b[15~"}),
+    KeyName);
 
 // Keys typed before the pause began stay in the terminal's queue for it: here the second line,
 // typed with the name, gives the pause its key and the menu its choice.
@@ -336,7 +326,9 @@ TEST(TerminalTest, UninstalledGb18030LocaleGetsGbkAndFourByteKeys) {
   const std::string list = expect::Head(expect::kList) + "※※当前无任何联系人记录！※※\n\n" +
                            expect::kPause.substr(0, expect::kPause.size() - 1);
   terminal.Answer("2\n", Cleared(list));
-  terminal.Type("\x81\x30\x81\x30" "2\n");
+  terminal.Type(
+      "\x81\x30\x81\x30"
+      "2\n");
   const std::string after = OnTerminal("\n") + kClear + menu + Cleared(list);
   ASSERT_EQ(terminal.Next(after), after);
   EXPECT_EQ(terminal.During(300), "");

@@ -1,0 +1,364 @@
+// The Windows build in a real Windows console: wine's console on a pseudo-terminal, the one place
+// here where cls, pause, the code pages and the console's own text conversion run. With
+// LANG=C.UTF-8, wine draws the console's characters as UTF-8 on the Unix side; a small model of
+// its screen turns that drawing back into the rows a person reads, and each screen is compared
+// whole with the expected one.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "expected.h"
+#include "session.h"
+#include "terminal.h"
+
+namespace {
+
+using namespace expect;
+
+constexpr int kRows = 25;
+
+// The console's character cells: one cell for each character, as wine's console keeps them (so
+// its tabs reach a stop of 8 counted in characters), and 25 rows that scroll.
+class Screen {
+ public:
+  // Text as a program writes it: "\n" ends a line, a tab moves to the next stop.
+  void Write(const std::string& utf8) {
+    for (size_t i = 0; i < utf8.size();) {
+      const std::string character = Character(utf8, i);
+      if (character == "\n") {
+        column_ = 0;
+        LineFeed();
+      } else if (character == "\t") {
+        do
+          Put(" ");
+        while (column_ % 8 != 0);
+      } else {
+        Put(character);
+      }
+    }
+  }
+
+  // wine's drawing: text, CR, LF and the few control sequences it sends.
+  void Draw(const std::string& vt) {
+    for (size_t i = 0; i < vt.size();) {
+      if (vt[i] == '\x1b' && i + 1 < vt.size() && vt[i + 1] == '[') {
+        size_t end = i + 2;
+        while (end < vt.size() && !(vt[end] >= '@' && vt[end] <= '~'))
+          ++end;
+        if (end == vt.size()) return;  // the rest is still to come
+        Control(vt.substr(i + 2, end - i - 2), vt[end]);
+        i = end + 1;
+      } else if (vt[i] == '\r') {
+        column_ = 0;
+        ++i;
+      } else if (vt[i] == '\n') {
+        LineFeed();
+        ++i;
+      } else {
+        Put(Character(vt, i));
+      }
+    }
+  }
+
+  // The row without its trailing blanks.
+  std::string Row(int row) const {
+    std::string text;
+    for (const std::string& cell : rows_[row])
+      text += cell;
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+
+  // The row up to the cursor, blanks included.
+  std::string RowToCursor() const {
+    std::string text;
+    for (int column = 0; column < column_; ++column)
+      text += column < static_cast<int>(rows_[row_].size()) ? rows_[row_][column] : " ";
+    return text;
+  }
+
+  int CursorRow() const { return row_; }
+
+  // Every row, with the blank rows at the bottom left out.
+  std::string Text() const {
+    int last = kRows - 1;
+    while (last >= 0 && Row(last).empty())
+      --last;
+    std::string text;
+    for (int row = 0; row <= last; ++row)
+      text += Row(row) + "\n";
+    return text;
+  }
+
+ private:
+  static std::string Character(const std::string& utf8, size_t& i) {
+    const unsigned char lead = utf8[i];
+    const size_t size = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+    const std::string character = utf8.substr(i, size);
+    i += size;
+    return character;
+  }
+
+  void Control(const std::string& parameters, char final) {
+    const int n = parameters.empty() || parameters[0] == '?' ? 0 : std::stoi(parameters);
+    switch (final) {
+      case 'H': {  // row;column, from 1; none is the top left
+        const size_t semicolon = parameters.find(';');
+        row_ = parameters.empty() ? 0 : n - 1;
+        column_ =
+            semicolon == std::string::npos ? 0 : std::stoi(parameters.substr(semicolon + 1)) - 1;
+        break;
+      }
+      case 'K':  // erase to the end of the line
+        if (static_cast<int>(rows_[row_].size()) > column_) rows_[row_].resize(column_);
+        break;
+      case 'C':
+        column_ += std::max(n, 1);
+        break;
+      case 'J':
+        if (n == 2)
+          for (auto& row : rows_)
+            row.clear();
+        break;
+      default:  // cursor shown or hidden, and the like: nothing a person reads
+        break;
+    }
+  }
+
+  void Put(const std::string& character) {
+    std::vector<std::string>& row = rows_[row_];
+    if (static_cast<int>(row.size()) <= column_) row.resize(column_ + 1, " ");
+    row[column_++] = character;
+  }
+
+  void LineFeed() {
+    if (row_ < kRows - 1) {
+      ++row_;
+      return;
+    }
+    rows_.erase(rows_.begin());
+    rows_.emplace_back();
+  }
+
+  std::vector<std::vector<std::string>> rows_ = std::vector<std::vector<std::string>>(kRows);
+  int row_ = 0, column_ = 0;
+};
+
+// The program's own waiting line, which a console must not show: there the system's pause writes
+// its line instead, and wine's ends no line after the key.
+const std::string kOwnPause = GbkToUtf8(kPause);
+
+// A Windows command run by wine in its console, with the expected screen built up as it goes.
+class WineConsole {
+ public:
+  // `command` starts in the directory of the Windows programs.
+  explicit WineConsole(const std::vector<std::string>& command) : terminal_(Start(command)) {}
+
+  // The program writes `gbk`: a form feed stands for a clear, the waiting line for the pause.
+  void Shows(const std::string& gbk) { Expect(GbkToUtf8(gbk)); }
+
+  // Something other than the program writes `utf8`.
+  void Expect(const std::string& utf8) {
+    const size_t clear = utf8.rfind('\f');
+    if (clear != std::string::npos) expected_.clear();
+    expected_ += clear == std::string::npos ? utf8 : utf8.substr(clear + 1);
+  }
+
+  // Types a line, which the console echoes.
+  void Line(const std::string& utf8) {
+    terminal_.Type(utf8 + "\r");
+    Expect(utf8 + "\n");
+  }
+
+  // Types keys that are not echoed, as at a pause.
+  void Key(const std::string& keys) { terminal_.Type(keys); }
+
+  // Waits for the first row of the screen to end and returns it.
+  std::string FirstLine() {
+    Await([&] { return screen_.CursorRow() > 0; });
+    return screen_.Row(0);
+  }
+
+  // Waits until the console shows the expected screen, then compares the two whole. The first
+  // pause teaches the system's waiting line, in whatever language the system has.
+  void Check() {
+    const size_t pause = expected_.find(kOwnPause);
+    if (pause != std::string::npos && pause_line_.empty()) LearnPauseLine(pause);
+    const std::string expected = ExpectedScreen();
+    Await([&] { return screen_.Text() == expected; });
+    EXPECT_EQ(screen_.Text(), expected);
+  }
+
+  // Checks that nothing more is drawn for a while.
+  void Quiet() {
+    const std::string before = screen_.Text();
+    Drain(std::chrono::milliseconds(700));
+    EXPECT_EQ(screen_.Text(), before) << "drew on before a key was pressed";
+  }
+
+  // The exit status of the command.
+  int Wait() { return terminal_.Wait(); }
+
+ private:
+  static TerminalStart Start(const std::vector<std::string>& command) {
+    TerminalStart start;
+    start.argv = {RunnerPath()};
+    start.argv.insert(start.argv.end(), command.begin(), command.end());
+    start.environment = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "TERM=xterm"};
+    const std::string& full = ProgramPath(Program::Full);
+    start.directory = full.substr(0, full.rfind('/'));
+    return start;
+  }
+
+  std::string ExpectedScreen() const {
+    std::string text = expected_;
+    for (size_t at = text.find(kOwnPause); at != std::string::npos;
+         at = text.find(kOwnPause, at + pause_line_.size()))
+      text.replace(at, kOwnPause.size(), pause_line_);
+    Screen screen;
+    screen.Write(text);
+    return screen.Text();
+  }
+
+  void LearnPauseLine(size_t pause) {
+    Screen before;
+    before.Write(expected_.substr(0, pause));
+    const int row = before.CursorRow();
+    Await([&] { return !screen_.Row(row).empty(); });
+    Drain(std::chrono::milliseconds(300));
+    pause_line_ = screen_.RowToCursor();
+    EXPECT_NE(screen_.Row(row) + "\n", kOwnPause) << "the program wrote its own waiting line";
+    ASSERT_FALSE(pause_line_.empty());
+  }
+
+  void Await(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+      Drain(std::chrono::milliseconds(100));
+  }
+
+  void Drain(std::chrono::milliseconds time) {
+    drawn_ += terminal_.During(static_cast<int>(time.count()));
+    screen_ = Screen();
+    screen_.Draw(drawn_);
+  }
+
+  Terminal terminal_;
+  std::string drawn_;     // all that wine has drawn
+  Screen screen_;         // the screen it has drawn
+  std::string expected_;  // what the console should show since the last clear
+  std::string pause_line_;
+};
+
+const std::string kUser = u8"王小明";
+const std::string kUserGbk = "王小明";
+const std::string kName = u8"张三", kAddress = u8"北京";
+
+// "chcp & PROGRAM & echo status %errorlevel% & chcp", as a person at the prompt would type it.
+std::vector<std::string> InCmd(const std::string& program) {
+  return {"cmd", "/v:on", "/c", "chcp & " + program + " & echo status !errorlevel! & chcp"};
+}
+
+// Adds the contact typed on the console from a menu whose head is `menu`, and lists the book.
+void AddAndList(WineConsole& console, const std::string& menu) {
+  console.Line("1");
+  console.Shows(Head(kAdd) + "请输入姓名:\n");
+  console.Line(kName);
+  console.Shows(kSexQuestion);
+  console.Line("1");
+  console.Shows("请输入年龄:\n");
+  console.Line("30");
+  console.Shows("请输入电话号码:\n");
+  console.Line("13800");
+  console.Shows("请输入家庭住址:\n");
+  console.Line(kAddress);
+  console.Shows(Head(kAdd) + "※※已经成功添加联系人:<张三>!※※\n\n1:继续添加    2:返回主菜单\n");
+  console.Check();
+
+  console.Line("2");
+  console.Shows("\f" + menu);
+  console.Line("2");
+  console.Shows(Head(kList) + Record("张三", 1, 30, "13800", "北京") + kPause);
+  console.Check();
+  console.Quiet();
+  console.Key("y");
+  console.Shows("\f" + menu);
+  console.Check();
+}
+
+// Leaves from the menu and checks the farewell, the status and the code page put back.
+void LeaveFromTheMenu(WineConsole& console, const std::string& page) {
+  console.Line("0");
+  console.Shows(Farewell());
+  console.Check();
+  console.Quiet();
+  console.Key("z");
+  console.Expect("status 0\n" + page + "\n");
+  console.Check();
+  EXPECT_EQ(console.Wait(), 0);
+}
+
+TEST(WindowsConsoleTest, FullEditionIsReadableAndPutsThePageBack) {
+  WineConsole console(InCmd("linden.exe"));
+  const std::string page = console.FirstLine();
+  console.Expect(page + "\n");
+  console.Shows(kLoginCrumb + "\n\n※※输入你的用户名※※\n    ");
+  console.Check();
+
+  console.Line(kUser);
+  console.Shows("\f\n\n\t※欢迎回家※\n\t   " + kUserGbk + "\n\n" + kPause);
+  console.Check();
+  console.Quiet();
+  console.Key("x");
+  console.Shows("\f" + FullMenu(kUserGbk));
+  console.Check();
+
+  AddAndList(console, FullMenu(kUserGbk));
+  LeaveFromTheMenu(console, page);
+}
+
+TEST(WindowsConsoleTest, LiteEditionIsReadableAndPutsThePageBack) {
+  WineConsole console(InCmd("linden-lite.exe"));
+  const std::string page = console.FirstLine();
+  console.Expect(page + "\n");
+  console.Shows(kLiteMenu);
+  console.Check();
+
+  AddAndList(console, kLiteMenu);
+  LeaveFromTheMenu(console, page);
+}
+
+// Ctrl-C ends the program; the console host that started it then prints the page left behind.
+struct CtrlCCase {
+  std::string label;
+  bool at_the_pause;  // at the greeting's pause, or else at the login's line prompt
+};
+
+class WindowsCtrlCTest : public ::testing::TestWithParam<CtrlCCase> {};
+
+TEST_P(WindowsCtrlCTest, EndsTheRunWithThePageBack) {
+  WineConsole console({ConsoleHostPath(), "linden.exe"});
+  const std::string page = console.FirstLine();
+  console.Expect(page + "\n");
+  console.Shows(kLoginCrumb + "\n\n※※输入你的用户名※※\n    ");
+  console.Check();
+  if (GetParam().at_the_pause) {
+    console.Line(kUser);
+    console.Shows("\f\n\n\t※欢迎回家※\n\t   " + kUserGbk + "\n\n" + kPause);
+    console.Check();
+  }
+
+  console.Key("\x03");
+  console.Expect(page + "\n");
+  console.Check();
+  EXPECT_EQ(console.Wait(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WindowsCtrlCTest,
+                         ::testing::Values(CtrlCCase{"AtTheLogin", false},
+                                           CtrlCCase{"AtThePause", true}),
+                         [](const auto& info) { return info.param.label; });
+
+}  // namespace
