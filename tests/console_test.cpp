@@ -335,6 +335,9 @@ struct CtrlCCase {
   std::string label;
   bool at_the_pause;  // at the greeting's pause, or else at the login's line prompt
 };
+void PrintTo(const CtrlCCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class WindowsCtrlCTest : public ::testing::TestWithParam<CtrlCCase> {};
 

@@ -142,6 +142,39 @@ inline std::string MarketInvalid(int points = 0) {
   return "\f" + kMarket + "\n点券:" + std::to_string(points) + "\n\n" + kChoiceMessage;
 }
 
+// The question before a purchase, with the balance worked out: buying the advanced level from
+// 5000 and from 15000 points, the super level from 10000 and from 12000.
+inline const std::string kBuyQuestion = "\t确定要购买吗?\n\t购买后余额:\n";
+inline const std::string kYesNo = "\t①:是       ②:否\n";
+inline const std::string kAdvancedAt5000 = kBuyQuestion +
+                                           "\t        5000\n"
+                                           "\t  -     5000\n"
+                                           "\t  ----------\n"
+                                           "\t           0\n" +
+                                           kYesNo;
+inline const std::string kAdvancedAt15000 = kBuyQuestion +
+                                            "\t       15000\n"
+                                            "\t  -     5000\n"
+                                            "\t  ----------\n"
+                                            "\t       10000\n" +
+                                            kYesNo;
+inline const std::string kSuperAt10000 = kBuyQuestion +
+                                         "\t       10000\n"
+                                         "\t  -    10000\n"
+                                         "\t  ----------\n"
+                                         "\t           0\n" +
+                                         kYesNo;
+inline const std::string kSuperAt12000 = kBuyQuestion +
+                                         "\t       12000\n"
+                                         "\t  -    10000\n"
+                                         "\t  ----------\n"
+                                         "\t        2000\n" +
+                                         kYesNo;
+
+inline std::string Bought(int points_left) {
+  return Head(kMarket) + "\t★★购买成功★★\n\t目前剩余点券:" + std::to_string(points_left) + "\n";
+}
+
 inline std::string NotEnoughPoints(int points) {
   return "\t!!点券不足 请充值后再购买!!\n\t   你目前的点券数目为:" + std::to_string(points) + "\n";
 }

@@ -30,23 +30,6 @@ TEST_P(MarketTest, Screens) {
   EXPECT_EQ(Bonds, c.points_after);
 }
 
-const std::string kQuestion = "\t确定要购买吗?\n\t购买后余额:\n";
-const std::string kYesNo = "\t①:是       ②:否\n";
-const std::string kAdvancedAt5000 = kQuestion +
-                                    "\t        5000\n"
-                                    "\t  -     5000\n"
-                                    "\t  ----------\n"
-                                    "\t           0\n" +
-                                    kYesNo;
-const std::string kSuperAt12000 = kQuestion +
-                                  "\t       12000\n"
-                                  "\t  -    10000\n"
-                                  "\t  ----------\n"
-                                  "\t        2000\n" +
-                                  kYesNo;
-std::string Bought(int points_left) {
-  return Head(kMarket) + "\t★★购买成功★★\n\t目前剩余点券:" + std::to_string(points_left) + "\n";
-}
 const std::string kAlreadyAdvanced = "!!你已经是高级会员☆☆了 无法再次购买高级会员☆☆!!\n";
 const std::string kAlreadySuperAdvanced = "!!你已经是超级会员★★★了 无法再次购买高级会员☆☆!!\n";
 const std::string kAlreadySuper = "!!你已经是超级会员★★★了 无法再次购买超级会员★★★!!\n";
@@ -60,6 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                    MarketEntry(5000) + kAdvancedAt5000 + Bought(0) + kLeave, 1, 0},
         MarketCase{"SuperWith12000", 1, 12000, "2 1 2",
                    MarketEntry(12000) + kSuperAt12000 + Bought(2000) + kLeave, 2, 2000},
+        MarketCase{"SuperWithExactly10000", 1, 10000, "2 1 2",
+                   MarketEntry(10000) + kSuperAt10000 + Bought(0) + kLeave, 2, 0},
         MarketCase{"AdvancedWith4999", 0, 4999, "1 2",
                    MarketEntry(4999) + NotEnoughPoints(4999) + kLeave, 0, 4999},
         MarketCase{"SuperWith9999", 1, 9999, "2 2",

@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,16 +73,16 @@ const std::string& RunnerPath() {
   return config.runner;
 }
 
-Outcome RunProgram(Program program, const std::string& input, const std::vector<std::string>& args,
-                   const std::string& output_path) {
+Outcome RunProgram(Program program, const std::string& input, const RunOptions& options) {
   std::vector<std::string> argv;
   if (!config.runner.empty()) argv.push_back(config.runner);
   argv.push_back(ProgramPath(program));
-  argv.insert(argv.end(), args.begin(), args.end());
+  argv.insert(argv.end(), options.args.begin(), options.args.end());
 
-  const std::string in_path = TempPath(), errors_path = TempPath();
-  const std::string out_path = output_path.empty() ? TempPath() : output_path;
-  std::ofstream(in_path, std::ios::binary) << input;
+  const std::string in_path = options.input_path.empty() ? TempPath() : options.input_path;
+  const std::string out_path = options.output_path.empty() ? TempPath() : options.output_path;
+  const std::string errors_path = TempPath();
+  if (options.input_path.empty()) std::ofstream(in_path, std::ios::binary) << input;
   pid_t pid = fork();
   if (pid == 0) {
     const int in = open(in_path.c_str(), O_RDONLY);
@@ -91,6 +92,10 @@ Outcome RunProgram(Program program, const std::string& input, const std::vector<
     dup2(in, 0);
     dup2(out, 1);
     dup2(errors, 2);
+    if (options.address_space_kb != 0) {
+      const rlimit limit{options.address_space_kb * 1024, options.address_space_kb * 1024};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
+    }
     std::vector<char*> pointers;
     for (std::string& arg : argv)
       pointers.push_back(arg.data());
@@ -100,12 +105,12 @@ Outcome RunProgram(Program program, const std::string& input, const std::vector<
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  Outcome outcome{output_path.empty() ? ReadFile(out_path) : "",
+  Outcome outcome{options.output_path.empty() ? ReadFile(out_path) : "",
                   WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
                   ReadFile(errors_path)};
-  std::remove(in_path.c_str());
+  if (options.input_path.empty()) std::remove(in_path.c_str());
+  if (options.output_path.empty()) std::remove(out_path.c_str());
   std::remove(errors_path.c_str());
-  if (output_path.empty()) std::remove(out_path.c_str());
   return outcome;
 }
 

@@ -35,10 +35,16 @@ const std::string& ConsoleHostPath();
 // The loader that starts the programs, or "" when they start on their own.
 const std::string& RunnerPath();
 
-// Runs `program` with `args` and with `input` as its whole standard input. `output_path` is
-// where its standard output goes; by default a file whose content is handed back.
-Outcome RunProgram(Program program, const std::string& input,
-                   const std::vector<std::string>& args = {}, const std::string& output_path = "");
+// How a program is run, beyond its input.
+struct RunOptions {
+  std::vector<std::string> args;
+  std::string input_path;   // when set, the standard input is this file instead
+  std::string output_path;  // when set, the standard output goes here and is not read back
+  unsigned long address_space_kb = 0;  // when set, the limit of its address space, as `ulimit -v`
+};
+
+// Runs `program` with `input` as its whole standard input.
+Outcome RunProgram(Program program, const std::string& input, const RunOptions& options = {});
 
 // What a run that writes `text` (with "\n" line ends) to its output and `errors` to its
 // standard error, and ends with `status`, looks like on the platform under test.

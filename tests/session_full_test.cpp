@@ -99,4 +99,22 @@ TEST(FullSessionLimits, FullBookDrawsTheMenuUnderTheMessage) {
   EXPECT_EQ(RunProgram(Program::Full, input), Expect(expected));
 }
 
+// The test build that starts with points buys both levels in turn; the menu, the details and the
+// market show the level and the balance after each purchase.
+TEST(FullSessionPurchases, AdvancedThenSuper) {
+  const std::string kAdvanced = "高级会员☆☆", kSuper = "超级会员★★★";
+  const std::string expected =
+      Login("bob") + FullMenu("bob", "普通会员※", 15000) + MarketEntry(15000) + kAdvancedAt15000 +
+      Bought(10000) + kMarketPrompt + "\f" + FullMenu("bob", kAdvanced, 10000) + kCenterScreen +
+      Details("bob", kAdvanced + " ※※", 10000) + kCenterScreen + "\f" +
+      FullMenu("bob", kAdvanced, 10000) + MarketEntry(10000) + kSuperAt10000 + Bought(0) +
+      kMarketPrompt + "\f" + FullMenu("bob", kSuper, 0) + kCenterScreen +
+      Details("bob", kSuper + " ※※", 0) + kCenterScreen + "\f" + FullMenu("bob", kSuper, 0) +
+      MarketEntry(0) + FullMenu("bob", kSuper, 0) + Farewell();
+  RunOptions options;
+  options.args = {"15000", "0"};
+  EXPECT_EQ(RunProgram(Program::Points, "bob 8 1 1 2 9 1 0 0 8 2 1 2 9 1 0 0 8 0 0", options),
+            Expect(expected));
+}
+
 }  // namespace
