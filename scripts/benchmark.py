@@ -1,12 +1,22 @@
 #!/usr/bin/env python3
-"""The work users do, timed: a generated session that fills the book with N contacts, lists
-them, finds each by name, modifies each, clears and restores the book, and deletes each.
+"""Speed of scripted runs, as a ratio to the floor.
 
-Reports the median wall time over several runs and the peak resident memory, for linden and
-linden-lite, at 250, 500 and 1000 contacts so the growth is visible. The output goes to a file,
-as for a script; its size and the exit status are checked.
+The floor reads the session's whole input and writes the same output bytes in 64 KiB blocks:
+what any program must at least spend on the session. Each session runs the program and the
+floor in turn, RUNS times each, output to a file, both started from the same small launcher;
+the table shows both medians, the median of the per-pair ratios, the program's peak resident
+memory as the kernel counts it for the program alone, and the size of the output. Every run
+must end with status 0 and write the same bytes as the first. The floor and the launcher are
+benchmark_floor.cpp, next to this script, compiled with -O2 by it.
+
+Sessions:
+  lifecycle N    fill the book with N contacts, list them, find, modify, clear and restore the
+                 book, and delete each contact (both editions)
+  listing        1000 contacts added, then the list shown 100 times
+  follow-up      "1:继续查找" answered 1 a million times
 
     benchmark.py --full build/linden --lite build/linden-lite [--runs 7] [--sizes 250 500 1000]
+                 [--listings 100] [--repetitions 1000000] [--cxx c++]
 """
 import argparse
 import os
@@ -17,11 +27,20 @@ import tempfile
 import time
 
 
-def session(count, full):
-    words = ["bob"] if full else []
-    words.append("1")  # add, continuing until the last contact
+def words_to_input(words):
+    return ("\n".join(words) + "\n").encode()
+
+
+def add_contacts(count, answer_last="2"):
+    words = ["1"]  # add, continuing until the last contact
     for i in range(count):
-        words += [f"n{i}", str(i % 2 + 1), str(20 + i % 60), f"p{i}", f"a{i}", "1" if i < count - 1 else "2"]
+        words += [f"n{i}", str(i % 2 + 1), str(20 + i % 60), f"p{i}", f"a{i}",
+                  "1" if i < count - 1 else answer_last]
+    return words
+
+
+def lifecycle(count, full):
+    words = (["bob"] if full else []) + add_contacts(count)
     words.append("2")  # list
     words.append("4")  # find each
     for i in range(count):
@@ -34,17 +53,68 @@ def session(count, full):
     for i in range(count):
         words += [f"m{i}", "1" if i < count - 1 else "2"]
     words += ["2", "0"]
-    return ("\n".join(words) + "\n").encode()
+    return words_to_input(words)
 
 
-def run_once(program, stdin_path):
-    with open(stdin_path, "rb") as stdin, tempfile.NamedTemporaryFile() as out, \
-            tempfile.NamedTemporaryFile("r") as usage:
+def listing(listings):
+    words = ["bob"] + add_contacts(1000)
+    for _ in range(listings):
+        words += ["2", "x"]  # the list, and the key that ends its pause
+    words.append("0")
+    return words_to_input(words)
+
+
+def follow_up(repetitions):
+    return words_to_input(["bob", "4"] + ["nobody", "1"] * repetitions + ["nobody", "2", "0"])
+
+
+def run(tools, command, stdin_path, out_path, scratch):
+    """Runs `command` through the launcher: (status, seconds, peak resident kB of `command`)."""
+    report = os.path.join(scratch, "peak")
+    with open(stdin_path, "rb") as stdin, open(out_path, "wb") as out:
         start = time.perf_counter()
-        status = subprocess.call(["/usr/bin/time", "-f", "%M", "-o", usage.name, program],
-                                 stdin=stdin, stdout=out)
+        status = subprocess.call([tools, "run", report] + command, stdin=stdin, stdout=out)
         seconds = time.perf_counter() - start
-        return status, seconds, int(usage.read().split()[-1]), os.path.getsize(out.name)
+    with open(report) as peak:
+        return status, seconds, int(peak.read())
+
+
+def same_file(a, b):
+    if os.path.getsize(a) != os.path.getsize(b):
+        return False
+    with open(a, "rb") as x, open(b, "rb") as y:
+        while True:
+            block = x.read(1 << 20)
+            if block != y.read(1 << 20):
+                return False
+            if not block:
+                return True
+
+
+def measure(program, session_input, tools, runs, scratch):
+    """Returns (program ms, floor ms, ratio, peak kB, output bytes), or None when a run failed."""
+    stdin_path, expected, out_path = (os.path.join(scratch, name)
+                                      for name in ("input", "expected", "output"))
+    with open(stdin_path, "wb") as stdin:
+        stdin.write(session_input)
+    status, _, _ = run(tools, [program], stdin_path, expected, scratch)
+    if status != 0:
+        return None
+    program_times, floor_times, ratios, peaks = [], [], [], []
+    for _ in range(runs):
+        status, seconds, peak = run(tools, [program], stdin_path, out_path, scratch)
+        if status != 0 or not same_file(out_path, expected):
+            return None
+        floor_status, floor_seconds, _ = run(tools, [tools, "copy", expected], stdin_path,
+                                             out_path, scratch)
+        if floor_status != 0:
+            return None
+        program_times.append(seconds)
+        floor_times.append(floor_seconds)
+        ratios.append(seconds / floor_seconds)
+        peaks.append(peak)
+    return (statistics.median(program_times) * 1000, statistics.median(floor_times) * 1000,
+            statistics.median(ratios), max(peaks), os.path.getsize(expected))
 
 
 def main():
@@ -54,22 +124,35 @@ def main():
     parser.add_argument("--lite", required=True)
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--sizes", type=int, nargs="+", default=[250, 500, 1000])
+    parser.add_argument("--listings", type=int, default=100)
+    parser.add_argument("--repetitions", type=int, default=1000000)
+    parser.add_argument("--cxx", default=os.environ.get("CXX", "c++"))
     args = parser.parse_args()
-    print(f"{'program':12} {'contacts':>8} {'median ms':>10} {'peak RSS':>10} {'output':>12}")
-    failed = False
-    for name, program in (("linden", args.full), ("linden-lite", args.lite)):
-        for count in args.sizes:
-            with tempfile.NamedTemporaryFile(delete=False) as stdin:
-                stdin.write(session(count, name == "linden"))
-            try:
-                results = [run_once(program, stdin.name) for _ in range(args.runs)]
-            finally:
-                os.unlink(stdin.name)
-            failed |= any(status != 0 for status, *_ in results)
-            median = statistics.median(seconds for _, seconds, _, _ in results)
-            peak = max(peak for *_, peak, _ in results)
-            size = results[0][3]
-            print(f"{name:12} {count:8} {median * 1000:10.1f} {peak:7} kB {size:10} B")
+
+    sessions = []
+    for count in args.sizes:
+        sessions.append((f"lifecycle {count}", "linden", args.full, lifecycle(count, True)))
+        sessions.append((f"lifecycle {count}", "linden-lite", args.lite, lifecycle(count, False)))
+    sessions.append((f"listing x{args.listings}", "linden", args.full, listing(args.listings)))
+    sessions.append((f"follow-up x{args.repetitions}", "linden", args.full,
+                     follow_up(args.repetitions)))
+
+    with tempfile.TemporaryDirectory() as scratch:
+        tools = os.path.join(scratch, "benchmark_floor")
+        source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "benchmark_floor.cpp")
+        subprocess.check_call([args.cxx, "-O2", "-o", tools, source])
+        print("| session | program | output | program ms | floor ms | ratio | peak RSS |")
+        print("|---|---|---|---|---|---|---|")
+        failed = False
+        for label, name, program, session_input in sessions:
+            result = measure(os.path.abspath(program), session_input, tools, args.runs, scratch)
+            if result is None:
+                print(f"| {label} | {name} | failed: a nonzero status or different output |")
+                failed = True
+                continue
+            program_ms, floor_ms, ratio, peak, size = result
+            print(f"| {label} | {name} | {size / 1e6:.1f} MB | {program_ms:.1f} | {floor_ms:.1f} "
+                  f"| {ratio:.1f} | {peak / 1024:.1f} MB |", flush=True)
     return 1 if failed else 0
 
 

@@ -35,6 +35,8 @@ TEST(StreamEdgesTest, FullDeviceEndsWithStatusOneAndTheReason) {
 TEST(StreamEdgesTest, MemoryRunningOutEndsWithStatusOneAndTheReason) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer needs far more address space than the limit";
+#elif defined(__APPLE__)
+  GTEST_SKIP() << "macOS does not limit the address space";
 #endif
   if (!RunnerPath().empty()) GTEST_SKIP() << "the loader needs more address space than the limit";
   RunOptions options;

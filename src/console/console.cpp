@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <istream>
 #include <iterator>
@@ -45,7 +46,8 @@ bool WriteBoundStream(const char* data, std::size_t size) {
 // Output is collected here and handed on in blocks of about this size; a piece larger than a
 // block is handed on by itself, so the buffer never grows past it.
 constexpr std::size_t kBlock = 1 << 16;
-std::string pending;
+char pending[kBlock];
+char* const pending_end = pending + kBlock;
 // Set once a write fails; later output is dropped and the run ends with a failing status.
 bool output_lost = false;
 
@@ -53,20 +55,39 @@ void Emit(const char* data, std::size_t size) {
   if (!output_lost && !console.write(data, size)) output_lost = true;
 }
 
+}  // namespace
+
+namespace console_detail {
+
+char* out_next = pending;
+char* out_limit = pending_end;
+
+}  // namespace console_detail
+
+namespace {
+
+using console_detail::out_next;
+
+std::size_t Room() {
+  return static_cast<std::size_t>(pending_end - out_next);
+}
+
 void Flush() {
-  if (pending.empty()) return;
-  Emit(pending.data(), pending.size());
-  pending.clear();
+  if (out_next == pending) return;
+  Emit(pending, static_cast<std::size_t>(out_next - pending));
+  out_next = pending;
 }
 
 void Append(const char* data, std::size_t size) {
-  if (size >= kBlock) {
+  if (size > Room()) {
     Flush();
-    Emit(data, size);
-    return;
+    if (size >= kBlock) {
+      Emit(data, size);
+      return;
+    }
   }
-  pending.append(data, size);
-  if (pending.size() >= kBlock) Flush();
+  std::memcpy(out_next, data, size);
+  out_next += size;
 }
 
 // Input is read a block at a time; [input_next, input_end) is what has not been taken yet.
@@ -125,16 +146,23 @@ void ShowWaitingLine() {
 
 namespace console_detail {
 
-void put(Text own_text) {
-  if (console.convert_own_texts) {
-    platform::AppendDisplay(pending, own_text.data, own_text.size);
-    if (pending.size() >= kBlock) Flush();
-  } else {
+void put_own_text(Text own_text) {
+  if (!console.convert_own_texts) {
     Append(own_text.data, own_text.size);
+    return;
   }
+  const std::size_t room = platform::DisplayRoom(own_text.size);
+  if (room > kBlock) {
+    std::string converted(room, '\0');
+    converted.resize(platform::ToDisplay(own_text.data, own_text.size, converted.data()));
+    Append(converted.data(), converted.size());
+    return;
+  }
+  if (room > Room()) Flush();
+  out_next += platform::ToDisplay(own_text.data, own_text.size, out_next);
 }
-void put(const std::string& typed) {
-  Append(typed.data(), typed.size());
+void put_bytes(const char* data, std::size_t size) {
+  Append(data, size);
 }
 void put(int number) {
   char digits[16];
@@ -154,9 +182,6 @@ void put(Padded number) {
 }
 void put(BlankLine) {
   endLine();
-}
-void endLine() {
-  Append("\n", 1);
 }
 
 }  // namespace console_detail
@@ -242,8 +267,8 @@ namespace {
 
 void Bind(const Binding& binding) {
   console = binding;
-  pending.clear();
-  pending.reserve(kBlock);
+  out_next = pending;
+  console_detail::out_limit = binding.convert_own_texts ? pending : pending_end;
   output_lost = false;
   input_next = input_end = 0;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -46,16 +47,36 @@ struct BlankLine {};
 inline constexpr BlankLine blank{};
 
 namespace console_detail {
-void put(Text own_text);
+// The free part of the output buffer that a piece may be copied into as it is: from out_next up
+// to out_limit. While own texts are converted, out_limit stays at the buffer's start, so that no
+// piece takes the copy, and all go through the out-of-line path.
+extern char* out_next;
+extern char* out_limit;
+inline bool copy_into_buffer(const char* data, std::size_t size) {
+  if (out_limit - out_next < static_cast<std::ptrdiff_t>(size)) return false;
+  std::memcpy(out_next, data, size);
+  out_next += size;
+  return true;
+}
+
+void put_own_text(Text own_text);
+void put_bytes(const char* data, std::size_t size);
+inline void put(Text own_text) {
+  if (!copy_into_buffer(own_text.data, own_text.size)) put_own_text(own_text);
+}
 template <std::size_t N>
 void put(const char (&own_text)[N]) {
   put(Text(own_text));
 }
-void put(const std::string& typed);
+inline void put(const std::string& typed) {
+  if (!copy_into_buffer(typed.data(), typed.size())) put_bytes(typed.data(), typed.size());
+}
 void put(int number);
 void put(Padded number);
 void put(BlankLine);
-void endLine();
+inline void endLine() {
+  if (!copy_into_buffer("\n", 1)) put_bytes("\n", 1);
+}
 
 // Only the piece types above are output; any other argument (a size_t, a pointer, a mutable
 // buffer) means the call was not meant for the console.
@@ -80,18 +101,17 @@ inline constexpr bool kIsWrite = kIsText<First> && (kIsPiece<Rest> && ...);
 
 // Writes the pieces without ending the line (the cursor stays after them).
 template <typename First, typename... Rest,
-          typename = std::enable_if_t<
-              console_detail::kIsWrite<std::remove_reference_t<First>,
-                                       std::remove_reference_t<Rest>...>>>
+          typename = std::enable_if_t<console_detail::kIsWrite<std::remove_reference_t<First>,
+                                                               std::remove_reference_t<Rest>...>>>
 void write(First&& first, Rest&&... rest) {
   console_detail::put(first);
   (console_detail::put(rest), ...);
 }
 
 // Writes the pieces and ends the line.
-template <typename... Pieces, typename = std::enable_if_t<(
-                                  console_detail::kIsPiece<std::remove_reference_t<Pieces>> &&
-                                  ...)>>
+template <
+    typename... Pieces,
+    typename = std::enable_if_t<(console_detail::kIsPiece<std::remove_reference_t<Pieces>> && ...)>>
 void print(Pieces&&... pieces) {
   (console_detail::put(pieces), ...);
   console_detail::endLine();

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 namespace platform {
 
@@ -15,7 +14,7 @@ namespace platform {
 struct Streams {
   bool input_is_terminal;
   bool output_is_terminal;
-  // The program's own texts (GBK) must pass through AppendDisplay before they are written.
+  // The program's own texts (GBK) must pass through ToDisplay before they are written.
   bool convert_own_texts;
 };
 Streams OpenStandardStreams();
@@ -38,9 +37,13 @@ const char* OutputError();
 // Writes one line, `what` and `why`, to the standard error, without allocating.
 void ReportError(const char* what, const char* why);
 
-// Appends the display form of the program's own GBK text to `out`. Only called when
-// OpenStandardStreams asked for conversion.
-void AppendDisplay(std::string& out, const char* gbk, std::size_t size);
+// Writes the display form of the program's own GBK text to `out`, which has room for
+// DisplayRoom(size) bytes, and returns how many it wrote. Only called when OpenStandardStreams
+// asked for conversion.
+constexpr std::size_t DisplayRoom(std::size_t gbk_size) {
+  return gbk_size + gbk_size / 2 + 1;  // a two-byte character takes three bytes in UTF-8
+}
+std::size_t ToDisplay(const char* gbk, std::size_t size, char* out);
 
 // Empties the terminal window the output is attached to. Everything written before has been
 // handed to WriteOutput. Returns false when the clear could not be written.

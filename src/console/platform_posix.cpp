@@ -261,19 +261,16 @@ void ReportError(const char* what, const char* why) {
   }
 }
 
-void AppendDisplay(std::string& out, const char* gbk, std::size_t size) {
-  // A GBK character of two bytes becomes at most three in UTF-8.
-  const std::size_t start = out.size();
-  out.resize(start + size * 3 / 2 + 1);
+std::size_t ToDisplay(const char* gbk, std::size_t size, char* out) {
   char* in = const_cast<char*>(gbk);
   std::size_t in_left = size;
-  char* converted = out.data() + start;
-  std::size_t out_left = out.size() - start;
+  char* converted = out;
+  std::size_t out_left = DisplayRoom(size);
   if (iconv(gbk_to_utf8, &in, &in_left, &converted, &out_left) == static_cast<std::size_t>(-1)) {
-    out.replace(start, std::string::npos, gbk, size);
-    return;
+    std::memcpy(out, gbk, size);  // shown as they are rather than lost
+    return size;
   }
-  out.resize(out.size() - out_left);
+  return static_cast<std::size_t>(converted - out);
 }
 
 bool ClearTerminal() {

@@ -166,8 +166,9 @@ void ReportError(const char* what, const char* why) {
   }
 }
 
-void AppendDisplay(std::string& out, const char* gbk, std::size_t size) {
-  out.append(gbk, size);
+std::size_t ToDisplay(const char* gbk, std::size_t size, char* out) {
+  std::memcpy(out, gbk, size);
+  return size;
 }
 
 bool ClearTerminal() {
