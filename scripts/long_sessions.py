@@ -8,7 +8,11 @@ Each case also runs once at a small count, so that the memory one repetition cos
 it must stay within a few bytes per level.
 
     long_sessions.py --full build/linden --lite build/linden-lite \
-        --points build/tests/programs/linden-with-points [--count 1000000] [--case NAME ...]
+        --points build/tests/programs/linden-with-points --launcher build/tests/benchmark_floor \
+        [--count 1000000] [--case NAME ...]
+
+The launcher is scripts/benchmark_floor.cpp, built with the tests; its run mode measures the
+peak memory of the program alone.
 """
 import argparse
 import subprocess
@@ -194,10 +198,10 @@ def run(args, name, count):
         for piece in repeated(case.inputs, count):
             stdin.write(piece)
         stdin.seek(0)
-        # GNU time reports the program's own peak: a child forked from this interpreter would
-        # carry the interpreter's peak across exec.
-        child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", rss_file.name] +
-                                 command[case.program], stdin=stdin, stdout=subprocess.PIPE)
+        # The launcher reports the program's own peak: a child forked from this interpreter
+        # would carry the interpreter's peak across exec.
+        child = subprocess.Popen([args.launcher, "run", rss_file.name] + command[case.program],
+                                 stdin=stdin, stdout=subprocess.PIPE)
         expected = Expected(repeated(case.outputs, count))
         while True:
             chunk = child.stdout.read(1 << 20)
@@ -244,6 +248,7 @@ def main():
     parser.add_argument("--full", required=True)
     parser.add_argument("--lite", required=True)
     parser.add_argument("--points", required=True)
+    parser.add_argument("--launcher", required=True)
     parser.add_argument("--count", type=int, default=1000000)
     parser.add_argument("--case", action="append", choices=sorted(CASES))
     args = parser.parse_args()
