@@ -59,7 +59,9 @@ std::size_t WholeCharacters(const char* gbk, std::size_t size, std::size_t limit
 }
 
 // Shows GBK bytes on the console, a slice at a time; each line end becomes CR LF, as the C
-// runtime's text mode would have written it.
+// runtime's text mode would have written it. The text goes as UTF-16 through WriteConsoleW, so
+// it shows the same whatever page the console is in and whatever translation the C runtime's
+// text mode applies; WriteFile would rely on page 936 being in force.
 bool WriteConsoleText(const char* gbk, std::size_t size) {
   constexpr std::size_t kSlice = 1 << 14;
   std::vector<wchar_t> wide(kSlice);
