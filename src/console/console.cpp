@@ -146,7 +146,7 @@ void ShowWaitingLine() {
 
 namespace console_detail {
 
-void put_own_text(Text own_text) {
+void putOwnText(Text own_text) {
   if (!console.convert_own_texts) {
     Append(own_text.data, own_text.size);
     return;
@@ -161,7 +161,7 @@ void put_own_text(Text own_text) {
   if (room > Room()) Flush();
   out_next += platform::ToDisplay(own_text.data, own_text.size, out_next);
 }
-void put_bytes(const char* data, std::size_t size) {
+void putBytes(const char* data, std::size_t size) {
   Append(data, size);
 }
 void put(int number) {

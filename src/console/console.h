@@ -52,30 +52,30 @@ namespace console_detail {
 // piece takes the copy, and all go through the out-of-line path.
 extern char* out_next;
 extern char* out_limit;
-inline bool copy_into_buffer(const char* data, std::size_t size) {
+inline bool copyIntoBuffer(const char* data, std::size_t size) {
   if (out_limit - out_next < static_cast<std::ptrdiff_t>(size)) return false;
   std::memcpy(out_next, data, size);
   out_next += size;
   return true;
 }
 
-void put_own_text(Text own_text);
-void put_bytes(const char* data, std::size_t size);
+void putOwnText(Text own_text);
+void putBytes(const char* data, std::size_t size);
 inline void put(Text own_text) {
-  if (!copy_into_buffer(own_text.data, own_text.size)) put_own_text(own_text);
+  if (!copyIntoBuffer(own_text.data, own_text.size)) putOwnText(own_text);
 }
 template <std::size_t N>
 void put(const char (&own_text)[N]) {
   put(Text(own_text));
 }
 inline void put(const std::string& typed) {
-  if (!copy_into_buffer(typed.data(), typed.size())) put_bytes(typed.data(), typed.size());
+  if (!copyIntoBuffer(typed.data(), typed.size())) putBytes(typed.data(), typed.size());
 }
 void put(int number);
 void put(Padded number);
 void put(BlankLine);
 inline void endLine() {
-  if (!copy_into_buffer("\n", 1)) put_bytes("\n", 1);
+  if (!copyIntoBuffer("\n", 1)) putBytes("\n", 1);
 }
 
 // Only the piece types above are output; any other argument (a size_t, a pointer, a mutable
