@@ -41,16 +41,6 @@ std::string ReadFile(const std::string& path) {
   return content.str();
 }
 
-std::string WithCrlf(const std::string& text) {
-  if (!config.crlf) return text;
-  std::string crlf;
-  for (char c : text) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
-  }
-  return crlf;
-}
-
 }  // namespace
 
 const std::string& ProgramPath(Program program) {
@@ -114,8 +104,18 @@ Outcome RunProgram(Program program, const std::string& input, const RunOptions& 
   return outcome;
 }
 
+std::string WithCrLf(const std::string& text) {
+  std::string crlf;
+  for (char c : text) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  return crlf;
+}
+
 Outcome Expect(const std::string& text, int status, const std::string& errors) {
-  return Outcome{WithCrlf(text), status, WithCrlf(errors)};
+  if (!config.crlf) return Outcome{text, status, errors};
+  return Outcome{WithCrLf(text), status, WithCrLf(errors)};
 }
 
 void PrintTo(const Outcome& outcome, std::ostream* os) {

@@ -50,6 +50,9 @@ Outcome RunProgram(Program program, const std::string& input, const RunOptions& 
 // standard error, and ends with `status`, looks like on the platform under test.
 Outcome Expect(const std::string& text, int status = 0, const std::string& errors = "");
 
+// `text` with each line end turned into CR LF.
+std::string WithCrLf(const std::string& text);
+
 void PrintTo(const Outcome& outcome, std::ostream* os);
 
 // One row of a transcript table: an input and the whole output it must produce.

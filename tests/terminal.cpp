@@ -18,6 +18,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "session.h"
+
 namespace {
 
 [[noreturn]] void Exec(const TerminalStart& start) {
@@ -163,12 +165,7 @@ std::string GbkToUtf8(const std::string& gbk) {
 }
 
 std::string OnTerminal(const std::string& text) {
-  std::string shown;
-  for (char c : text) {
-    if (c == '\n') shown += '\r';
-    shown += c;
-  }
-  return shown;
+  return WithCrLf(text);
 }
 
 bool SameMode(const termios& x, const termios& y) {
