@@ -27,7 +27,7 @@ inline std::string RunSession(const std::string& input, void (*program)()) {
   std::istringstream in(input);
   std::ostringstream out;
   OpenConsole(in, out);
-  EXPECT_EQ(RunToFarewell(program), 0);
+  EXPECT_EQ(RunToFarewell("screen_tests", program), 0);
   return out.str();
 }
 

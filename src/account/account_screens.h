@@ -6,5 +6,10 @@
 // on a cleared console after 0, and under the last screen after a negative number.
 void AccountCenter();
 
+// The account details and renaming, opened by the account center. Returns when the user leaves
+// them, with `a` telling the center what next: 0 a new account center, 2 the center's
+// invalid-choice message, a negative number back to the menu.
+void AccountDetails();
+
 // The membership market: points buy the advanced and then the super membership.
 void Market();

@@ -26,13 +26,3 @@ void ModifyPerson(Book* abs);
 
 // Empties the book and offers to undo that at once.
 void CleanPerson(Book* abs);
-
-// Runs the contact screen that menu number `choice` (1 to 6, the same in both editions) opens;
-// any other number runs nothing.
-void OpenContactScreen(int choice, Book* abs);
-
-// The main loop of both editions, over the one book of the run. Before every menu it sets
-// Restore to the book's count; it draws the menu with `show_menu`, reads the choice and hands it
-// to `open_screen`. A word that is no number is no choice: the menu is drawn again below, as for
-// numbers no screen takes. Choice 0 ends the loop with the farewell.
-void MenuLoop(void (*show_menu)(), void (*open_screen)(int choice, Book* abs));

@@ -16,17 +16,31 @@ int a = 0;
 
 namespace {
 
+using platform::Result;
+
 // Thrown by a read that finds the end of the input; caught only by RunToFarewell, so that the
 // run can end from any depth of any screen with the program's state intact.
 struct EndOfInput {};
 
+// Thrown when the output cannot be written or the input cannot be read; RunToFarewell ends the
+// run with `what` and `why` on the standard error and status 1.
+struct StreamFailure {
+  const char* what;
+  const char* why;
+};
+
+const char kOutputLost[] = "the output could not be written: ";
+const char kInputLost[] = "the input could not be read: ";
+
+void Check(Result result, const char* what) {
+  if (!result.ok()) throw StreamFailure{what, result.failure};
+}
+
 // Where the console's bytes come from and go to, and how the two streams are attached.
 struct Binding {
-  std::size_t (*read)(char* buffer, std::size_t size) = nullptr;
-  bool (*write)(const char* data, std::size_t size) = nullptr;
-  bool input_is_terminal = false;
-  bool output_is_terminal = false;
-  bool convert_own_texts = false;
+  Result (*read)(char* buffer, std::size_t size, std::size_t& count) = nullptr;
+  Result (*write)(const char* data, std::size_t size) = nullptr;
+  platform::Streams streams = {};
 };
 Binding console;
 
@@ -34,13 +48,14 @@ Binding console;
 std::istream* bound_in = nullptr;
 std::ostream* bound_out = nullptr;
 
-std::size_t ReadBoundStream(char* buffer, std::size_t size) {
+Result ReadBoundStream(char* buffer, std::size_t size, std::size_t& count) {
   const std::streamsize n = bound_in->rdbuf()->sgetn(buffer, static_cast<std::streamsize>(size));
-  return n > 0 ? static_cast<std::size_t>(n) : 0;
+  count = n > 0 ? static_cast<std::size_t>(n) : 0;
+  return platform::kOk;
 }
-bool WriteBoundStream(const char* data, std::size_t size) {
+Result WriteBoundStream(const char* data, std::size_t size) {
   bound_out->write(data, static_cast<std::streamsize>(size));
-  return static_cast<bool>(*bound_out);
+  return *bound_out ? platform::kOk : Result{"the stream refused the text"};
 }
 
 // Output is collected here and handed on in blocks of about this size; a piece larger than a
@@ -48,41 +63,25 @@ bool WriteBoundStream(const char* data, std::size_t size) {
 constexpr std::size_t kBlock = 1 << 16;
 char pending[kBlock];
 char* const pending_end = pending + kBlock;
-// Set once a write fails; later output is dropped and the run ends with a failing status.
-bool output_lost = false;
-
-void Emit(const char* data, std::size_t size) {
-  if (!output_lost && !console.write(data, size)) output_lost = true;
-}
-
-}  // namespace
-
-namespace console_detail {
-
 char* out_next = pending;
-char* out_limit = pending_end;
-
-}  // namespace console_detail
-
-namespace {
-
-using console_detail::out_next;
 
 std::size_t Room() {
   return static_cast<std::size_t>(pending_end - out_next);
 }
 
+// Hands the buffer on; a failure ends the run at once.
 void Flush() {
   if (out_next == pending) return;
-  Emit(pending, static_cast<std::size_t>(out_next - pending));
+  const std::size_t size = static_cast<std::size_t>(out_next - pending);
   out_next = pending;
+  Check(console.write(pending, size), kOutputLost);
 }
 
 void Append(const char* data, std::size_t size) {
   if (size > Room()) {
     Flush();
     if (size >= kBlock) {
-      Emit(data, size);
+      Check(console.write(data, size), kOutputLost);
       return;
     }
   }
@@ -114,7 +113,8 @@ int Peek() {
   if (input_next == input_end) {
     Flush();
     input_next = 0;
-    input_end = console.read(input, sizeof input);
+    input_end = 0;
+    Check(console.read(input, sizeof input, input_end), kInputLost);
     if (input_end == 0) return kEnd;
   }
   return static_cast<unsigned char>(input[input_next]);
@@ -146,8 +146,8 @@ void ShowWaitingLine() {
 
 namespace console_detail {
 
-void putOwnText(Text own_text) {
-  if (!console.convert_own_texts) {
+void put(Text own_text) {
+  if (!console.streams.convert_own_texts) {
     Append(own_text.data, own_text.size);
     return;
   }
@@ -161,8 +161,8 @@ void putOwnText(Text own_text) {
   if (room > Room()) Flush();
   out_next += platform::ToDisplay(own_text.data, own_text.size, out_next);
 }
-void putBytes(const char* data, std::size_t size) {
-  Append(data, size);
+void put(const std::string& typed) {
+  Append(typed.data(), typed.size());
 }
 void put(int number) {
   char digits[16];
@@ -181,7 +181,8 @@ void put(Padded number) {
   Append(field, spaces + length);
 }
 void put(BlankLine) {
-  endLine();
+  if (out_next == pending_end) Flush();
+  *out_next++ = '\n';
 }
 
 }  // namespace console_detail
@@ -224,21 +225,22 @@ void readWord(std::string& word) {
 }
 
 void clearScreen() {
-  if (console.output_is_terminal) {
+  if (console.streams.output_is_terminal) {
     Flush();
-    if (!platform::ClearTerminal()) output_lost = true;
+    Check(platform::ClearTerminal(), kOutputLost);
   } else {
     Append("\f", 1);
   }
 }
 
 void pauseScreen() {
-  if (console.input_is_terminal) {
-    Flush();
-    if (platform::PauseTerminal(ShowWaitingLine)) newLine();
-  } else {
+  if (!console.streams.input_is_terminal) {
     print(kWaitingLine);
+    return;
   }
+  Flush();
+  Check(platform::PauseTerminal(ShowWaitingLine), kInputLost);
+  if (!console.streams.pause_has_own_line) newLine();
 }
 
 void ScreenHead(Text crumb) {
@@ -268,23 +270,26 @@ namespace {
 void Bind(const Binding& binding) {
   console = binding;
   out_next = pending;
-  console_detail::out_limit = binding.convert_own_texts ? pending : pending_end;
-  output_lost = false;
   input_next = input_end = 0;
+}
+
+// Ends a run that cannot go on: the console put back, then one line on the standard error.
+int EndWithFailure(const char* program_name, const char* what, const char* why) {
+  platform::CloseStandardStreams();
+  platform::ReportError(program_name, what, why);
+  return EXIT_FAILURE;
 }
 
 }  // namespace
 
 void OpenStandardConsole() {
-  const platform::Streams streams = platform::OpenStandardStreams();
-  Bind(Binding{platform::ReadInput, platform::WriteOutput, streams.input_is_terminal,
-               streams.output_is_terminal, streams.convert_own_texts});
+  Bind(Binding{platform::ReadInput, platform::WriteOutput, platform::OpenStandardStreams()});
 }
 
 void OpenConsole(std::istream& in, std::ostream& out) {
   bound_in = &in;
   bound_out = &out;
-  Bind(Binding{ReadBoundStream, WriteBoundStream});
+  Bind(Binding{ReadBoundStream, WriteBoundStream, {}});
 }
 
 void Farewell() {
@@ -295,7 +300,7 @@ void Farewell() {
   Flush();
 }
 
-int RunToFarewell(void (*program)()) {
+int RunToFarewell(const char* program_name, void (*program)()) {
   try {
     try {
       program();
@@ -303,17 +308,16 @@ int RunToFarewell(void (*program)()) {
       Farewell();
     }
     Flush();
+  } catch (const StreamFailure& failure) {
+    return EndWithFailure(program_name, failure.what, failure.why);
   } catch (const std::exception& error) {
-    // What was written up to the error still reaches the output.
-    Flush();
-    platform::CloseStandardStreams();
-    platform::ReportError("the run was stopped by an error: ", error.what());
-    return EXIT_FAILURE;
+    // What was written up to the error still reaches the output, if it can.
+    try {
+      Flush();
+    } catch (const StreamFailure&) {
+    }
+    return EndWithFailure(program_name, "the run was stopped by an error: ", error.what());
   }
   platform::CloseStandardStreams();
-  if (output_lost) {
-    platform::ReportError("the output could not be written: ", platform::OutputError());
-    return EXIT_FAILURE;
-  }
   return 0;
 }

@@ -7,11 +7,9 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
 #include <functional>
 #include <iosfwd>
 #include <string>
-#include <type_traits>
 
 // The one choice variable of the whole program. Follow-up prompts, the account screens and the
 // market read into it, and nested screens share it, so a screen that looks at `a` after a nested
@@ -47,79 +45,52 @@ struct BlankLine {};
 inline constexpr BlankLine blank{};
 
 namespace console_detail {
-// The free part of the output buffer that a piece may be copied into as it is: from out_next up
-// to out_limit. While own texts are converted, out_limit stays at the buffer's start, so that no
-// piece takes the copy, and all go through the out-of-line path.
-extern char* out_next;
-extern char* out_limit;
-inline bool copyIntoBuffer(const char* data, std::size_t size) {
-  if (out_limit - out_next < static_cast<std::ptrdiff_t>(size)) return false;
-  std::memcpy(out_next, data, size);
-  out_next += size;
-  return true;
-}
-
-void putOwnText(Text own_text);
-void putBytes(const char* data, std::size_t size);
-inline void put(Text own_text) {
-  if (!copyIntoBuffer(own_text.data, own_text.size)) putOwnText(own_text);
-}
+// Appends one piece to the output buffer. Only the piece types above are output: any other
+// argument (a size_t, a pointer, a mutable buffer) does not compile, since it means the call was
+// not meant for the console.
+void put(Text own_text);
 template <std::size_t N>
 void put(const char (&own_text)[N]) {
   put(Text(own_text));
 }
-inline void put(const std::string& typed) {
-  if (!copyIntoBuffer(typed.data(), typed.size())) putBytes(typed.data(), typed.size());
-}
+void put(const std::string& typed);
 void put(int number);
 void put(Padded number);
 void put(BlankLine);
-inline void endLine() {
-  if (!copyIntoBuffer("\n", 1)) putBytes("\n", 1);
-}
-
-// Only the piece types above are output; any other argument (a size_t, a pointer, a mutable
-// buffer) means the call was not meant for the console.
-template <typename T>
-inline constexpr bool kIsPiece =
-    std::is_same_v<std::remove_cv_t<T>, int> || std::is_same_v<std::remove_cv_t<T>, Text> ||
-    std::is_same_v<std::remove_cv_t<T>, std::string> ||
-    std::is_same_v<std::remove_cv_t<T>, Padded> || std::is_same_v<std::remove_cv_t<T>, BlankLine>;
 template <std::size_t N>
-inline constexpr bool kIsPiece<const char[N]> = true;
-
-// A console write starts with text, never with a number, so that POSIX write(fd, ...) in a file
-// that includes this header is never taken for one.
+void put(char (&)[N]) = delete;
 template <typename T>
-inline constexpr bool kIsText =
-    std::is_same_v<std::remove_cv_t<T>, Text> || std::is_same_v<std::remove_cv_t<T>, std::string>;
-template <std::size_t N>
-inline constexpr bool kIsText<const char[N]> = true;
-template <typename First, typename... Rest>
-inline constexpr bool kIsWrite = kIsText<First> && (kIsPiece<Rest> && ...);
+void put(const T&) = delete;
 }  // namespace console_detail
 
-// Writes the pieces without ending the line (the cursor stays after them).
-template <typename First, typename... Rest,
-          typename = std::enable_if_t<console_detail::kIsWrite<std::remove_reference_t<First>,
-                                                               std::remove_reference_t<Rest>...>>>
-void write(First&& first, Rest&&... rest) {
-  console_detail::put(first);
+// Writes the pieces without ending the line (the cursor stays after them). It starts with text,
+// never with a number, so a POSIX write(fd, buffer, size) is never taken for it.
+template <std::size_t N, typename... Rest>
+void write(const char (&own_text)[N], const Rest&... rest) {
+  console_detail::put(own_text);
+  (console_detail::put(rest), ...);
+}
+template <typename... Rest>
+void write(Text own_text, const Rest&... rest) {
+  console_detail::put(own_text);
+  (console_detail::put(rest), ...);
+}
+template <typename... Rest>
+void write(const std::string& typed, const Rest&... rest) {
+  console_detail::put(typed);
   (console_detail::put(rest), ...);
 }
 
 // Writes the pieces and ends the line.
-template <
-    typename... Pieces,
-    typename = std::enable_if_t<(console_detail::kIsPiece<std::remove_reference_t<Pieces>> && ...)>>
-void print(Pieces&&... pieces) {
+template <typename... Pieces>
+void print(const Pieces&... pieces) {
   (console_detail::put(pieces), ...);
-  console_detail::endLine();
+  console_detail::put(blank);
 }
 
 // Ends the line once: an empty line when nothing was written on it.
 inline void newLine() {
-  console_detail::endLine();
+  console_detail::put(blank);
 }
 
 // Hands everything written so far to the output now.
@@ -129,9 +100,10 @@ void FlushConsole();
 //
 // Everything written so far is flushed before a read waits for input, so a prompt written
 // without a line end is visible while the user types. Input is read in large blocks too; what a
-// block holds beyond the current read stays for the next reads. When a read finds the input at its
-// end (end of file, a closed pipe, a read error), it does not return: the program stops with
-// the farewell, see RunToFarewell.
+// block holds beyond the current read stays for the next reads. When a read finds the input at
+// its end (end of file, a closed pipe), it does not return: the program stops with the farewell,
+// see RunToFarewell. Neither does a read that fails (a read error), nor any output that cannot
+// be written: the run ends at once with status 1.
 
 // Skips white space and reads a signed decimal integer; what follows it on the line stays for
 // the next read ("12abc" gives 12 and leaves "abc"). Digits beyond the 32-bit range give the
@@ -203,6 +175,7 @@ void Farewell();
 // Runs `program`, a main menu loop that returns after Farewell(), and returns the exit status.
 // When a read finds the end of the input, the loop is abandoned and the farewell shown instead.
 // Everything written is flushed and the console is put back as it was found (terminal mode,
-// code pages) on every way out. The status is 0, unless the output could not be written or an
-// exception ended the run: then one line on the standard error says so, and the status is 1.
-int RunToFarewell(void (*program)());
+// code pages) on every way out. The status is 0, unless the output could not be written, the
+// input could not be read, or an exception ended the run: then one line on the standard error,
+// headed by `program_name`, says so, and the status is 1.
+int RunToFarewell(const char* program_name, void (*program)());

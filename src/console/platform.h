@@ -1,41 +1,54 @@
 // What the console needs from the operating system: the standard streams as raw bytes, and the
 // terminal operations. One implementation per platform is chosen by the build:
 // platform_posix.cpp or platform_windows.cpp. Only console.cpp calls it.
+//
+// Every call that can fail returns a Result: ok, or the reason it failed.
 #pragma once
 
 #include <cstddef>
 
 namespace platform {
 
-// Prepares the process's standard streams for the console and tells how they are attached.
-// On Windows, a console whose input or output code page is not 936 is switched to 936 for the
-// run, each page on its own; CloseStandardStreams, and a console event that ends the program
-// (Ctrl-C, Ctrl-Break, closing the window), put back exactly the pages that were switched.
+// The outcome of a call that can fail. `failure` is null on success; otherwise it says why, in a
+// few words, and stays valid until the next platform call.
+struct Result {
+  const char* failure;
+  bool ok() const { return failure == nullptr; }
+};
+inline constexpr Result kOk{nullptr};
+
+// How the standard streams are attached, as OpenStandardStreams found them.
 struct Streams {
   bool input_is_terminal;
   bool output_is_terminal;
   // The program's own texts (GBK) must pass through ToDisplay before they are written.
   bool convert_own_texts;
+  // PauseTerminal shows the system's own waiting line and ends it (the Windows "pause").
+  bool pause_has_own_line;
 };
+
+// Prepares the process's standard streams for the console and tells how they are attached.
+// On Windows, a console whose input or output code page is not 936 is switched to 936 for the
+// run, each page on its own; CloseStandardStreams, and a console event that ends the program
+// (Ctrl-C, Ctrl-Break, closing the window), put back exactly the pages that were switched.
 Streams OpenStandardStreams();
 
 // Puts the console back as OpenStandardStreams found it. Safe to call more than once.
 void CloseStandardStreams();
 
 // Reads at most `size` bytes of standard input into `buffer`, waiting until at least one is
-// there. Returns how many were read; 0 means the input is at its end (end of file, a closed
-// pipe, a read error). Text typed at a Windows console arrives as GBK bytes.
-std::size_t ReadInput(char* buffer, std::size_t size);
+// there, and sets `count` to how many were read. A count of 0 with an ok result means the input
+// is at its end (end of file, a closed pipe, Ctrl-Z at a Windows console). Text typed at a
+// Windows console arrives as GBK bytes.
+Result ReadInput(char* buffer, std::size_t size, std::size_t& count);
 
-// Writes the `size` bytes at `data` to standard output. On a Windows console they are GBK text
-// shown through the console itself; anywhere else they are written as they are (with the CR LF
-// line ends of the Windows text mode on Windows). Returns false when they could not all be
-// written; OutputError then says why.
-bool WriteOutput(const char* data, std::size_t size);
-const char* OutputError();
+// Writes the `size` bytes at `data` to standard output, all of them or fail. On a Windows
+// console they are GBK text shown through the console itself; anywhere else they are written as
+// they are (with the CR LF line ends of the Windows text mode on Windows).
+Result WriteOutput(const char* data, std::size_t size);
 
-// Writes one line, `what` and `why`, to the standard error, without allocating.
-void ReportError(const char* what, const char* why);
+// Writes one line to the standard error, "<program>: <what><why>", without allocating.
+void ReportError(const char* program, const char* what, const char* why);
 
 // Writes the display form of the program's own GBK text to `out`, which has room for
 // DisplayRoom(size) bytes, and returns how many it wrote. Only called when OpenStandardStreams
@@ -46,15 +59,15 @@ constexpr std::size_t DisplayRoom(std::size_t gbk_size) {
 std::size_t ToDisplay(const char* gbk, std::size_t size, char* out);
 
 // Empties the terminal window the output is attached to. Everything written before has been
-// handed to WriteOutput. Returns false when the clear could not be written.
-bool ClearTerminal();
+// handed to WriteOutput.
+Result ClearTerminal();
 
-// Waits for one key typed at the terminal the input is attached to. `show_waiting_line` writes
-// the program's waiting line; it is called once the terminal no longer echoes keys, unless the
-// system shows a waiting line of its own. Returns whether it was called, so that the caller can
-// end that line. Input already buffered by the console's reads stays where it is, and keys typed
-// ahead stay for the next read. The terminal is left in the mode it had, also when a signal ends
-// the program during the wait, and a signal the program was started with ignored stays ignored.
-bool PauseTerminal(void (*show_waiting_line)());
+// Waits for one key typed at the terminal the input is attached to. Unless the system shows a
+// waiting line of its own (Streams::pause_has_own_line), `show_waiting_line` writes the
+// program's, once the terminal no longer echoes keys; the caller then ends that line. Input
+// already buffered by the console's reads stays where it is, and keys typed ahead stay for the
+// next read. The terminal is left in the mode it had, also when a signal ends the program during
+// the wait, and a signal the program was started with ignored stays ignored.
+Result PauseTerminal(void (*show_waiting_line)());
 
 }  // namespace platform

@@ -2,17 +2,18 @@
 // UTF-8 where the locale's character set is not a GB one. Never starts a shell.
 #include <iconv.h>
 #include <langinfo.h>
-#include <poll.h>
 #include <signal.h>
-#include <strings.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "platform.h"
 
@@ -22,18 +23,29 @@ namespace {
 // Whether the terminal itself speaks a GB character set (keys then are GB sequences).
 bool gb_terminal = false;
 iconv_t gbk_to_utf8 = reinterpret_cast<iconv_t>(-1);
-int output_errno = 0;
 
+Result Failed(int error) {
+  return Result{std::strerror(error)};
+}
+
+// GBK, GB18030, GB2312, EUC-CN and CP936, in any case, with or without hyphens and underscores
+// ("eucCN" is macOS's spelling).
 bool IsGbCodeset(const std::string& codeset) {
-  for (const char* name : {"GBK", "GB18030", "GB2312", "CP936"}) {
-    if (strcasecmp(codeset.c_str(), name) == 0) return true;
+  std::string name;
+  for (char c : codeset) {
+    if (c != '-' && c != '_')
+      name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  for (const char* gb : {"GBK", "GB18030", "GB2312", "EUCCN", "CP936"}) {
+    if (name == gb) return true;
   }
   return false;
 }
 
 // The character set of the user's locale. When that locale is not installed, the name it is
 // declared by still tells: the part after the dot of the first of LC_ALL, LC_CTYPE and LANG that
-// is set ("zh_CN.GB18030@euro" declares GB18030).
+// is set ("zh_CN.GB18030@stroke" declares GB18030), and a bare zh_CN or zh_SG has GB2312 as
+// its default character set.
 std::string LocaleCodeset() {
   if (std::setlocale(LC_CTYPE, "")) {
     std::string codeset = nl_langinfo(CODESET);
@@ -43,55 +55,95 @@ std::string LocaleCodeset() {
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* value = std::getenv(variable);
     if (!value || !*value) continue;
-    const char* dot = std::strchr(value, '.');
-    if (!dot) return "";
-    return std::string(dot + 1, std::strcspn(dot + 1, "@"));
+    const std::string name(value, std::strcspn(value, "@"));
+    const std::size_t dot = name.find('.');
+    if (dot != std::string::npos) return name.substr(dot + 1);
+    return name == "zh_CN" || name == "zh_SG" ? "GB2312" : "";
   }
   return "";
 }
 
-// Waits until `fd` is ready for `events`; for streams left in non-blocking mode by whoever
-// opened them.
-void AwaitReady(int fd, short events) {
-  pollfd ready{fd, events, 0};
-  poll(&ready, 1, -1);
+// Waits until `fd` can be read (or written) without blocking, for at most `timeout_ms`
+// milliseconds (-1: as long as it takes); false when the time ran out. select, not poll: macOS's
+// poll does not wait on terminals.
+bool AwaitReady(int fd, bool for_writing, int timeout_ms) {
+  for (;;) {
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(fd, &set);
+    timeval timeout{timeout_ms / 1000, (timeout_ms % 1000) * 1000};
+    const int n = select(fd + 1, for_writing ? nullptr : &set, for_writing ? &set : nullptr,
+                         nullptr, timeout_ms < 0 ? nullptr : &timeout);
+    if (n > 0) return true;
+    if (n == 0) return false;
+    if (errno != EINTR) return true;  // a failure shows in the read or write itself
+  }
 }
 
 // ---- The one-key wait ------------------------------------------------------------------------
 //
-// Everything below is shared with the signal handlers, which only make async-signal-safe calls.
+// The terminal's mode while the pause waits for a key, and the signal handlers that keep that
+// mode from outliving the wait. Its transitions:
+//   Enter    save the shell's mode, install the handlers, set the key mode (non-canonical, no
+//            echo, one byte at a time)
+//   Leave    remove the handlers, put the shell's mode back
+//   Suspend  Ctrl-Z: the shell's mode back, then stop as the program would have
+//   Resume   continued after a stop: the key mode again
+//   End      an ending signal: the shell's mode back, then end as the signal would have
+// Enter and Leave block the handled signals while they change the mode and the handlers, so that
+// no handler runs half-way through: a signal that comes meanwhile is taken once they are done.
+// The handlers only make async-signal-safe calls.
+struct KeyMode {
+  static constexpr int kEnding[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE};
 
-termios saved_mode;
-termios key_mode;   // waiting for the first byte of a key
-termios rest_mode;  // taking the rest of a key, with a short timeout
-volatile sig_atomic_t reading_rest = 0;
+  termios shell_mode;
+  termios key_mode;
+  struct sigaction saved_ending[std::size(kEnding)];
+  bool ending_handled[std::size(kEnding)];
+  struct sigaction saved_stop;
+  struct sigaction saved_continue;
+  bool stop_handled;
 
-const int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
-struct sigaction saved_endings[std::size(kEndingSignals)];
-bool ending_handled[std::size(kEndingSignals)];
-struct sigaction saved_stop;
-struct sigaction saved_continue;
-bool stop_handled = false;
+  bool Enter();
+  void Leave();
+};
+KeyMode mode;
 
-const termios& ActiveKeyMode() {
-  return reading_rest ? rest_mode : key_mode;
-}
+// The handled signals, blocked while the mode and the handlers change.
+class SignalsBlocked {
+ public:
+  SignalsBlocked() {
+    sigset_t handled;
+    sigemptyset(&handled);
+    for (int signal_number : KeyMode::kEnding)
+      sigaddset(&handled, signal_number);
+    sigaddset(&handled, SIGTSTP);
+    sigaddset(&handled, SIGCONT);
+    sigprocmask(SIG_BLOCK, &handled, &previous_);
+  }
+  ~SignalsBlocked() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsBlocked(const SignalsBlocked&) = delete;
+  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
 
-// An ending signal: the terminal gets its mode back, then the signal does what it did before.
-void RestoreModeAndRaise(int signal_number) {
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
-  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    if (kEndingSignals[i] == signal_number) sigaction(signal_number, &saved_endings[i], nullptr);
+ private:
+  sigset_t previous_;
+};
+
+void End(int signal_number) {
+  tcsetattr(STDIN_FILENO, TCSANOW, &mode.shell_mode);
+  for (std::size_t i = 0; i < std::size(KeyMode::kEnding); ++i) {
+    if (KeyMode::kEnding[i] == signal_number) {
+      sigaction(signal_number, &mode.saved_ending[i], nullptr);
+    }
   }
   raise(signal_number);
 }
 
-// Ctrl-Z: the shell gets its terminal mode back, then the program stops as it would have.
-void StopInShellMode(int) {
+void Suspend(int) {
   const int saved_errno = errno;
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
+  tcsetattr(STDIN_FILENO, TCSANOW, &mode.shell_mode);
   struct sigaction ours;
-  sigaction(SIGTSTP, &saved_stop, &ours);
+  sigaction(SIGTSTP, &mode.saved_stop, &ours);
   raise(SIGTSTP);
   // The signal is blocked while its handler runs; unblocking it stops the program here.
   sigset_t stop;
@@ -102,10 +154,9 @@ void StopInShellMode(int) {
   errno = saved_errno;
 }
 
-// Continued after a stop: back into the key mode, still waiting for the key.
-void ResumeKeyMode(int) {
+void Resume(int) {
   const int saved_errno = errno;
-  tcsetattr(STDIN_FILENO, TCSANOW, &ActiveKeyMode());
+  tcsetattr(STDIN_FILENO, TCSANOW, &mode.key_mode);
   errno = saved_errno;
 }
 
@@ -120,78 +171,84 @@ bool Handle(int signal_number, void (*handler)(int), struct sigaction& saved) {
   return true;
 }
 
-void RestoreSignals() {
-  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    if (ending_handled[i]) sigaction(kEndingSignals[i], &saved_endings[i], nullptr);
+void RemoveHandlers(KeyMode& m) {
+  for (std::size_t i = 0; i < std::size(KeyMode::kEnding); ++i) {
+    if (m.ending_handled[i]) sigaction(KeyMode::kEnding[i], &m.saved_ending[i], nullptr);
   }
-  if (stop_handled) {
-    sigaction(SIGTSTP, &saved_stop, nullptr);
-    sigaction(SIGCONT, &saved_continue, nullptr);
+  if (m.stop_handled) {
+    sigaction(SIGTSTP, &m.saved_stop, nullptr);
+    sigaction(SIGCONT, &m.saved_continue, nullptr);
   }
 }
 
-// Non-canonical mode without echo, one byte at a time; false when the terminal has no mode or
-// refuses this one.
-bool EnterKeyMode() {
-  if (tcgetattr(STDIN_FILENO, &saved_mode) != 0) return false;
-  key_mode = saved_mode;
+// False when the input has no terminal mode or refuses this one; nothing is changed then.
+bool KeyMode::Enter() {
+  SignalsBlocked blocked;
+  if (tcgetattr(STDIN_FILENO, &shell_mode) != 0) return false;
+  key_mode = shell_mode;
   key_mode.c_lflag &= ~(ICANON | ECHO);
   key_mode.c_cc[VMIN] = 1;
   key_mode.c_cc[VTIME] = 0;
-  rest_mode = key_mode;
-  rest_mode.c_cc[VMIN] = 0;
-  rest_mode.c_cc[VTIME] = 1;
-  reading_rest = 0;
-  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    ending_handled[i] = Handle(kEndingSignals[i], RestoreModeAndRaise, saved_endings[i]);
+  for (std::size_t i = 0; i < std::size(kEnding); ++i) {
+    ending_handled[i] = Handle(kEnding[i], End, saved_ending[i]);
   }
-  stop_handled = Handle(SIGTSTP, StopInShellMode, saved_stop);
-  if (stop_handled) Handle(SIGCONT, ResumeKeyMode, saved_continue);
+  stop_handled = Handle(SIGTSTP, Suspend, saved_stop);
+  if (stop_handled) Handle(SIGCONT, Resume, saved_continue);
   // TCSANOW, not TCSAFLUSH: keys typed ahead must not be thrown away.
   if (tcsetattr(STDIN_FILENO, TCSANOW, &key_mode) != 0) {
-    RestoreSignals();
+    RemoveHandlers(*this);
     return false;
   }
   return true;
 }
 
-void LeaveKeyMode() {
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
-  RestoreSignals();
+void KeyMode::Leave() {
+  SignalsBlocked blocked;
+  RemoveHandlers(*this);
+  tcsetattr(STDIN_FILENO, TCSANOW, &shell_mode);
 }
 
-// Leaves the key mode however the wait ends.
-struct KeyModeScope {
+// In the key mode for as long as it lives, however the wait ends.
+class KeyModeScope {
+ public:
+  KeyModeScope() : entered_(mode.Enter()) {}
   ~KeyModeScope() {
-    if (entered) LeaveKeyMode();
+    if (entered_) mode.Leave();
   }
-  bool entered;
+  KeyModeScope(const KeyModeScope&) = delete;
+  KeyModeScope& operator=(const KeyModeScope&) = delete;
+  bool entered() const { return entered_; }
+
+ private:
+  bool entered_;
 };
 
-// One byte from the terminal; false when none came (hang-up, or the time set by VTIME ran out).
-bool ReadByte(unsigned char& byte) {
+// One byte from the terminal within `timeout_ms` (-1: as long as it takes); false when none
+// came in time or the terminal hung up. It waits by select, so a terminal left non-blocking
+// waits too.
+bool ReadByte(unsigned char& byte, int timeout_ms) {
   for (;;) {
-    ssize_t n = read(STDIN_FILENO, &byte, 1);
+    if (!AwaitReady(STDIN_FILENO, false, timeout_ms)) return false;
+    const ssize_t n = read(STDIN_FILENO, &byte, 1);
     if (n == 1) return true;
-    if (n == 0 || errno != EINTR) return false;
+    if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) return false;
   }
 }
 
 // Reads one key: one byte, and the bytes that follow it within the same key, the rest of an
-// escape sequence or of a multibyte character. Those arrive together, so a short timeout ends
-// a lone Esc.
+// escape sequence or of a multibyte character. Those arrive together, so a short wait ends a
+// lone Esc.
 void ReadKey() {
+  constexpr int kRestOfKey = 100;  // milliseconds
   unsigned char byte;
-  if (!ReadByte(byte)) return;
+  if (!ReadByte(byte, -1)) return;
   const unsigned char first = byte;
-  reading_rest = 1;
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &rest_mode) != 0) return;
   if (first == 0x1b) {
-    if (!ReadByte(byte)) return;
+    if (!ReadByte(byte, kRestOfKey)) return;
     if (byte == 'O') {
-      ReadByte(byte);
+      ReadByte(byte, kRestOfKey);
     } else if (byte == '[') {
-      while (ReadByte(byte) && !(byte >= 0x40 && byte <= 0x7e)) {
+      while (ReadByte(byte, kRestOfKey) && !(byte >= 0x40 && byte <= 0x7e)) {
       }
     }
     return;
@@ -200,18 +257,18 @@ void ReadKey() {
   if (gb_terminal) {
     // A lead byte takes one more; GB18030 makes it four bytes in all when that one is a digit.
     const bool lead = first >= 0x81 && first <= 0xfe;
-    if (lead && ReadByte(byte) && byte >= 0x30 && byte <= 0x39) more = 2;
+    if (lead && ReadByte(byte, kRestOfKey) && byte >= 0x30 && byte <= 0x39) more = 2;
   } else if (first >= 0xc0) {
     more = first >= 0xf0 ? 3 : first >= 0xe0 ? 2 : 1;
   }
-  while (more-- > 0 && ReadByte(byte)) {
+  while (more-- > 0 && ReadByte(byte, kRestOfKey)) {
   }
 }
 
 }  // namespace
 
 Streams OpenStandardStreams() {
-  Streams streams{isatty(STDIN_FILENO) == 1, isatty(STDOUT_FILENO) == 1, false};
+  Streams streams{isatty(STDIN_FILENO) == 1, isatty(STDOUT_FILENO) == 1, false, false};
   gb_terminal = IsGbCodeset(LocaleCodeset());
   if (streams.output_is_terminal && !gb_terminal) {
     gbk_to_utf8 = iconv_open("UTF-8", "GBK");
@@ -222,40 +279,38 @@ Streams OpenStandardStreams() {
 
 void CloseStandardStreams() {}
 
-std::size_t ReadInput(char* buffer, std::size_t size) {
+Result ReadInput(char* buffer, std::size_t size, std::size_t& count) {
   for (;;) {
     const ssize_t n = read(STDIN_FILENO, buffer, size);
-    if (n >= 0) return static_cast<std::size_t>(n);
+    if (n >= 0) {
+      count = static_cast<std::size_t>(n);
+      return kOk;
+    }
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      AwaitReady(STDIN_FILENO, POLLIN);
+      AwaitReady(STDIN_FILENO, false, -1);  // a stream left non-blocking by whoever opened it
     } else if (errno != EINTR) {
-      return 0;
+      return Failed(errno);
     }
   }
 }
 
-bool WriteOutput(const char* data, std::size_t size) {
+Result WriteOutput(const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = write(STDOUT_FILENO, data, size);
     if (n > 0) {
       data += n;
       size -= static_cast<std::size_t>(n);
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      AwaitReady(STDOUT_FILENO, POLLOUT);
+      AwaitReady(STDOUT_FILENO, true, -1);
     } else if (n == 0 || errno != EINTR) {
-      output_errno = n == 0 ? EIO : errno;
-      return false;
+      return Failed(n == 0 ? EIO : errno);
     }
   }
-  return true;
+  return kOk;
 }
 
-const char* OutputError() {
-  return std::strerror(output_errno);
-}
-
-void ReportError(const char* what, const char* why) {
-  for (const char* part : {"linden: ", what, why, "\n"}) {
+void ReportError(const char* program, const char* what, const char* why) {
+  for (const char* part : {program, ": ", what, why, "\n"}) {
     ssize_t ignored = write(STDERR_FILENO, part, std::strlen(part));
     (void)ignored;
   }
@@ -273,17 +328,17 @@ std::size_t ToDisplay(const char* gbk, std::size_t size, char* out) {
   return static_cast<std::size_t>(converted - out);
 }
 
-bool ClearTerminal() {
+Result ClearTerminal() {
   static const char kClear[] = "\x1b[H\x1b[2J\x1b[3J";
   return WriteOutput(kClear, sizeof kClear - 1);
 }
 
-bool PauseTerminal(void (*show_waiting_line)()) {
+Result PauseTerminal(void (*show_waiting_line)()) {
   // The key mode comes first, so that no key typed once the line is shown is echoed.
-  KeyModeScope scope{EnterKeyMode()};
+  KeyModeScope scope;
   show_waiting_line();
-  if (scope.entered) ReadKey();
-  return true;
+  if (scope.entered()) ReadKey();
+  return kOk;
 }
 
 }  // namespace platform

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <iterator>
 
 #include "platform.h"
 
@@ -23,7 +23,12 @@ HANDLE input_handle = INVALID_HANDLE_VALUE;
 HANDLE output_handle = INVALID_HANDLE_VALUE;
 bool input_is_console = false;
 bool output_is_console = false;
-const char* output_error = "";
+
+// Console reads and writes stay well under the 64 KiB that older consoles serve all console
+// I/O from: these many UTF-16 units in a read, these many GBK bytes (at most twice as many
+// units, with the CRs) in a write.
+constexpr std::size_t kConsoleRead = 4096;
+constexpr std::size_t kConsoleWrite = 4096;
 
 // The pages found at the start, where they were switched; 0 where they were left alone.
 UINT saved_input_cp = 0;
@@ -62,14 +67,14 @@ std::size_t WholeCharacters(const char* gbk, std::size_t size, std::size_t limit
 // runtime's text mode would have written it. The text goes as UTF-16 through WriteConsoleW, so
 // it shows the same whatever page the console is in and whatever translation the C runtime's
 // text mode applies; WriteFile would rely on page 936 being in force.
-bool WriteConsoleText(const char* gbk, std::size_t size) {
-  constexpr std::size_t kSlice = 1 << 14;
-  std::vector<wchar_t> wide(kSlice);
-  std::vector<wchar_t> shown(2 * kSlice);
+Result WriteConsoleText(const char* gbk, std::size_t size) {
+  wchar_t wide[kConsoleWrite];
+  wchar_t shown[2 * kConsoleWrite];
   while (size > 0) {
-    const std::size_t slice = WholeCharacters(gbk, size, kSlice);
-    const int count = MultiByteToWideChar(kGbk, 0, gbk, static_cast<int>(slice), wide.data(),
-                                          static_cast<int>(wide.size()));
+    const std::size_t slice = WholeCharacters(gbk, size, kConsoleWrite);
+    const int count = MultiByteToWideChar(kGbk, 0, gbk, static_cast<int>(slice), wide,
+                                          static_cast<int>(std::size(wide)));
+    if (count <= 0) return Result{"the text could not be converted for the console"};
     std::size_t length = 0;
     for (int i = 0; i < count; ++i) {
       if (wide[i] == L'\n') shown[length++] = L'\r';
@@ -77,37 +82,43 @@ bool WriteConsoleText(const char* gbk, std::size_t size) {
     }
     for (std::size_t done = 0; done < length;) {
       DWORD written = 0;
-      if (!WriteConsoleW(output_handle, shown.data() + done, static_cast<DWORD>(length - done),
-                         &written, nullptr) ||
+      if (!WriteConsoleW(output_handle, shown + done, static_cast<DWORD>(length - done), &written,
+                         nullptr) ||
           written == 0) {
-        output_error = "the console refused the text";
-        return false;
+        return Result{"the console refused the text"};
       }
       done += written;
     }
     gbk += slice;
     size -= slice;
   }
-  return true;
+  return kOk;
 }
 
-// A line typed at the console, as GBK bytes. Ctrl-Z typed at the start of a line ends the input,
-// as it does for the C runtime.
-std::size_t ReadConsoleText(char* buffer, std::size_t size) {
-  std::vector<wchar_t> wide(size / 2);
+// A line typed at the console, as GBK bytes, a piece at a time: what a piece leaves of a long
+// line stays in the console for the next read. Ctrl-Z typed at the start of a line ends the
+// input, as it does for the C runtime.
+Result ReadConsoleText(char* buffer, std::size_t size, std::size_t& bytes) {
+  wchar_t wide[kConsoleRead];
+  // Each UTF-16 unit becomes at most two GBK bytes.
+  const DWORD room = static_cast<DWORD>(std::min(std::size(wide), size / 2));
   for (;;) {
     DWORD count = 0;
-    if (!ReadConsoleW(input_handle, wide.data(), static_cast<DWORD>(wide.size()), &count,
-                      nullptr)) {
-      return 0;
+    if (!ReadConsoleW(input_handle, wide, room, &count, nullptr)) {
+      return Result{"the console refused the read"};
     }
     // Ctrl-C breaks off the read: the console event that follows it ends the program, unless
     // the program was started with Ctrl-C ignored, and then the read goes on.
     if (count == 0 && GetLastError() == ERROR_OPERATION_ABORTED) continue;
-    if (count == 0 || wide[0] == 0x1a) return 0;
-    const int bytes = WideCharToMultiByte(kGbk, 0, wide.data(), static_cast<int>(count), buffer,
-                                          static_cast<int>(size), nullptr, nullptr);
-    return bytes > 0 ? static_cast<std::size_t>(bytes) : 0;
+    if (count == 0 || wide[0] == 0x1a) {
+      bytes = 0;
+      return kOk;
+    }
+    const int n = WideCharToMultiByte(kGbk, 0, wide, static_cast<int>(count), buffer,
+                                      static_cast<int>(size), nullptr, nullptr);
+    if (n <= 0) return Result{"the typed text could not be converted"};
+    bytes = static_cast<std::size_t>(n);
+    return kOk;
   }
 }
 
@@ -130,40 +141,35 @@ Streams OpenStandardStreams() {
   if (saved_input_cp != 0 || saved_output_cp != 0) {
     SetConsoleCtrlHandler(RestoreOnConsoleEvent, TRUE);
   }
-  return Streams{input_is_console, output_is_console, false};
+  return Streams{input_is_console, output_is_console, false, true};
 }
 
 void CloseStandardStreams() {
   RestoreCodePages();
 }
 
-std::size_t ReadInput(char* buffer, std::size_t size) {
-  if (input_is_console) return ReadConsoleText(buffer, size);
-  const int n = _read(0, buffer, static_cast<unsigned>(size));
-  return n > 0 ? static_cast<std::size_t>(n) : 0;
+Result ReadInput(char* buffer, std::size_t size, std::size_t& count) {
+  if (input_is_console) return ReadConsoleText(buffer, size, count);
+  const int n = _read(0, buffer, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+  if (n < 0) return Result{std::strerror(errno)};
+  count = static_cast<std::size_t>(n);
+  return kOk;
 }
 
-bool WriteOutput(const char* data, std::size_t size) {
+Result WriteOutput(const char* data, std::size_t size) {
   if (output_is_console) return WriteConsoleText(data, size);
   while (size > 0) {
     const unsigned block = static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30));
     const int n = _write(1, data, block);
-    if (n <= 0) {
-      output_error = std::strerror(errno);
-      return false;
-    }
+    if (n <= 0) return Result{std::strerror(n < 0 ? errno : EIO)};
     data += n;
     size -= static_cast<std::size_t>(n);
   }
-  return true;
+  return kOk;
 }
 
-const char* OutputError() {
-  return output_error;
-}
-
-void ReportError(const char* what, const char* why) {
-  for (const char* part : {"linden: ", what, why, "\n"}) {
+void ReportError(const char* program, const char* what, const char* why) {
+  for (const char* part : {program, ": ", what, why, "\n"}) {
     _write(2, part, static_cast<unsigned>(std::strlen(part)));
   }
 }
@@ -173,14 +179,13 @@ std::size_t ToDisplay(const char* gbk, std::size_t size, char* out) {
   return size;
 }
 
-bool ClearTerminal() {
-  std::system("cls");
-  return true;
+// The command interpreter's own commands; each reports success with status 0.
+Result ClearTerminal() {
+  return std::system("cls") == 0 ? kOk : Result{"cls could not clear the console"};
 }
 
-bool PauseTerminal(void (*)()) {
-  std::system("pause");
-  return false;
+Result PauseTerminal(void (*)()) {
+  return std::system("pause") == 0 ? kOk : Result{"pause could not wait for a key"};
 }
 
 }  // namespace platform

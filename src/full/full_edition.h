@@ -9,8 +9,8 @@ void Login_screen();
 // Draws the main menu on whatever the last screen left, under the account line.
 void ShowMenu();
 
-// The program: the login screen once, then the menu loop over one book until choice 0, which
-// shows the farewell. Run it through RunToFarewell.
+// The program's main loop (main.cpp): the login screen once, then the menu over the one book of
+// the run until choice 0, which shows the farewell. Run it through RunToFarewell.
 void Run();
 
 }  // namespace full

@@ -1,7 +1,61 @@
+// linden, the full edition: the login once, then the main menu over the one book of the run
+// until choice 0.
+#include "account_screens.h"
+#include "account_state.h"
+#include "book.h"
 #include "console.h"
+#include "contacts.h"
 #include "full_edition.h"
+
+namespace full {
+
+void Run() {
+  if (!Login) Login_screen();
+  Book abs;
+  int chose = 0;
+  for (;;) {
+    Restore = abs.Size;
+    ShowMenu();
+    // A word that is no number is no choice: the menu is drawn again below, as for numbers that
+    // open no screen.
+    if (!readNumber(chose)) continue;
+    switch (chose) {
+      case 0:
+        Farewell();
+        return;
+      case 1:
+        addPeson(&abs);
+        break;
+      case 2:
+        ShowPerson(&abs);
+        break;
+      case 3:
+        DeletePerson(&abs);
+        break;
+      case 4:
+        FindPerson(&abs);
+        break;
+      case 5:
+        ModifyPerson(&abs);
+        break;
+      case 6:
+        CleanPerson(&abs);
+        break;
+      case 8:
+        Market();
+        break;
+      case 9:
+        AccountCenter();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace full
 
 int main() {
   OpenStandardConsole();
-  return RunToFarewell(full::Run);
+  return RunToFarewell("linden", full::Run);
 }

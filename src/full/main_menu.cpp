@@ -1,7 +1,5 @@
-#include "account_screens.h"
 #include "account_state.h"
 #include "console.h"
-#include "contacts.h"
 #include "full_edition.h"
 
 namespace full {
@@ -22,25 +20,6 @@ void ShowMenu() {
   print("※ ⑨:账户中心〤 ※");
   print("※ 〇:退出通讯录 ※");
   print("└----------------┘");
-}
-
-namespace {
-
-void OpenScreen(int choice, Book* abs) {
-  if (choice == 8) {
-    Market();
-  } else if (choice == 9) {
-    AccountCenter();
-  } else {
-    OpenContactScreen(choice, abs);
-  }
-}
-
-}  // namespace
-
-void Run() {
-  if (!Login) Login_screen();
-  MenuLoop(ShowMenu, OpenScreen);
 }
 
 }  // namespace full

@@ -6,8 +6,8 @@ namespace lite {
 // Draws the lite menu on whatever the last screen left.
 void ShowMenu();
 
-// The program: the menu loop over one book until choice 0, which shows the farewell. Run it
-// through RunToFarewell.
+// The program's main loop (main.cpp): the menu over the one book of the run until choice 0,
+// which shows the farewell. Run it through RunToFarewell.
 void Run();
 
 }  // namespace lite

@@ -1,5 +1,4 @@
 #include "console.h"
-#include "contacts.h"
 #include "lite_edition.h"
 
 namespace lite {
@@ -15,10 +14,6 @@ void ShowMenu() {
   print("※ 6:清空联系人 ※");
   print("※ 0:退出通讯录 ※");
   print("└---------------┘");
-}
-
-void Run() {
-  MenuLoop(ShowMenu, OpenContactScreen);
 }
 
 }  // namespace lite

@@ -63,6 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BoundedOutput counter(kOutputPerInputByte * size + kOutputConstant);
   std::ostream out(&counter);
   OpenConsole(in, out);
-  if (RunToFarewell(run & 1 ? lite::Run : full::Run) != 0) std::abort();
+  if (RunToFarewell("session_fuzzer", run & 1 ? lite::Run : full::Run) != 0) std::abort();
   return 0;
 }

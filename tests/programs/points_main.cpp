@@ -11,5 +11,5 @@ int main(int argc, char** argv) {
   Bonds = std::atoi(argv[1]);
   Membership_Level = std::atoi(argv[2]);
   OpenStandardConsole();
-  return RunToFarewell(full::Run);
+  return RunToFarewell("linden", full::Run);
 }
