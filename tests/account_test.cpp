@@ -1,5 +1,6 @@
 // The account center, details and renaming, run from the center as menu choice 9 runs them.
 #include "account_screens.h"
+#include "compare.h"
 #include "expected.h"
 #include "screen_fixture.h"
 
@@ -21,7 +22,7 @@ class AccountCenterTest : public ScreenTest, public ::testing::WithParamInterfac
 
 TEST_P(AccountCenterTest, Screens) {
   User_Name = "bob";
-  EXPECT_EQ(RunScreen(GetParam().input, AccountCenter), GetParam().expected);
+  EXPECT_TEXT(RunScreen(GetParam().input, AccountCenter), GetParam().expected);
   EXPECT_EQ(User_Name, GetParam().user_after);
 }
 
@@ -69,11 +70,11 @@ TEST_F(ScreenTest, DetailsShowLevelAndPoints) {
   User_Name = "bob";
   Bonds = 12000;
   Membership_Level = 1;
-  EXPECT_EQ(RunScreen("1 -1", AccountCenter),
-            kCenterScreen + Details("bob", "高级会员☆☆ ※※", 12000));
+  EXPECT_TEXT(RunScreen("1 -1", AccountCenter),
+              kCenterScreen + Details("bob", "高级会员☆☆ ※※", 12000));
   Membership_Level = 2;
-  EXPECT_EQ(RunScreen("1 -1", AccountCenter),
-            kCenterScreen + Details("bob", "超级会员★★★ ※※", 12000));
+  EXPECT_TEXT(RunScreen("1 -1", AccountCenter),
+              kCenterScreen + Details("bob", "超级会员★★★ ※※", 12000));
 }
 
 TEST_F(ScreenTest, CenterLeavesTheLastNumberInA) {

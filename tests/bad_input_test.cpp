@@ -1,4 +1,5 @@
 // Hostile and odd input through the built programs: each case with its exact outcome.
+#include "compare.h"
 #include "expected.h"
 #include "session.h"
 
@@ -18,7 +19,7 @@ std::string AddAndList(const std::string& name, int age = 1) {
 class BadInputTest : public ::testing::TestWithParam<SessionCase> {};
 
 TEST_P(BadInputTest, Transcript) {
-  EXPECT_EQ(RunProgram(Program::Full, GetParam().input), Expect(GetParam().expected));
+  EXPECT_OUTCOME(RunProgram(Program::Full, GetParam().input), Expect(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -75,8 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BadInputLimits, FiftyMegabyteWordIsStoredAndListedWhole) {
   const std::string word(50 << 20, 'w');
-  EXPECT_EQ(RunProgram(Program::Full, "bob 1 " + word + " 1 1 1 1 2 2 0"),
-            Expect(kBob + AddAndList(word) + kEnd));
+  EXPECT_OUTCOME(RunProgram(Program::Full, "bob 1 " + word + " 1 1 1 1 2 2 0"),
+                 Expect(kBob + AddAndList(word) + kEnd));
 }
 
 }  // namespace

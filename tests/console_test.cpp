@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "compare.h"
 #include "expected.h"
 #include "session.h"
 #include "terminal.h"
@@ -188,14 +189,14 @@ class WineConsole {
     if (pause != std::string::npos && pause_line_.empty()) LearnPauseLine(pause);
     const std::string expected = ExpectedScreen();
     Await([&] { return screen_.Text() == expected; });
-    EXPECT_EQ(screen_.Text(), expected);
+    EXPECT_TEXT(screen_.Text(), expected);
   }
 
   // Checks that nothing more is drawn for a while.
   void Quiet() {
     const std::string before = screen_.Text();
     Drain(std::chrono::milliseconds(700));
-    EXPECT_EQ(screen_.Text(), before) << "drew on before a key was pressed";
+    EXPECT_TEXT(screen_.Text(), before) << "drew on before a key was pressed";
   }
 
   // The exit status of the command.

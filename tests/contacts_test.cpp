@@ -1,6 +1,7 @@
 // The six contact screens, run on an input and compared with the whole output they write.
 #include <vector>
 
+#include "compare.h"
 #include "expected.h"
 #include "screen_fixture.h"
 
@@ -35,7 +36,7 @@ class ContactScreenTest : public ScreenTest, public ::testing::WithParamInterfac
 
   void Check(void (*screen)(Book*)) {
     const ScreenCase& c = GetParam();
-    EXPECT_EQ(RunScreen(c.input, [&] { screen(book.get()); }), c.expected);
+    EXPECT_TEXT(RunScreen(c.input, [&] { screen(book.get()); }), c.expected);
     EXPECT_EQ(Names(), c.names_after);
   }
 };
@@ -86,19 +87,19 @@ TEST_F(ScreenTest, AddStoresEveryFieldAsTypedOverAHiddenSlot) {
 TEST_F(ScreenTest, AddTakesTheThousandthThenReportsTheFullBook) {
   for (int i = 0; i < MAX - 1; ++i)
     Add("p" + std::to_string(i));
-  EXPECT_EQ(RunScreen("last 1 1 1 1 1", [&] { addPeson(book.get()); }),
-            Added("last") + Head(kAdd) + "※※通讯录已满！已无法添加!※※\n");
+  EXPECT_TEXT(RunScreen("last 1 1 1 1 1", [&] { addPeson(book.get()); }),
+              Added("last") + Head(kAdd) + "※※通讯录已满！已无法添加!※※\n");
   EXPECT_EQ(book->Size, MAX);
   EXPECT_EQ(book->PresonArray[MAX - 1].Name, "last");
-  EXPECT_EQ(RunScreen("", [&] { addPeson(book.get()); }),
-            Head(kAdd) + "※※通讯录已满！已无法添加!※※\n");
+  EXPECT_TEXT(RunScreen("", [&] { addPeson(book.get()); }),
+              Head(kAdd) + "※※通讯录已满！已无法添加!※※\n");
   EXPECT_EQ(book->Size, MAX);
 }
 
 // ---- List ---------------------------------------------------------------------------------
 
 TEST_F(ScreenTest, ListOfAnEmptyBook) {
-  EXPECT_EQ(RunScreen("", [&] { ShowPerson(book.get()); }), kEmptyList);
+  EXPECT_TEXT(RunScreen("", [&] { ShowPerson(book.get()); }), kEmptyList);
 }
 
 TEST_F(ScreenTest, ListShowsEveryContactThenWaitsOnce) {
@@ -107,7 +108,7 @@ TEST_F(ScreenTest, ListShowsEveryContactThenWaitsOnce) {
     Add("p" + std::to_string(i), i % 2 + 1, i - 500, "t" + std::to_string(i), "a");
     lines += Record("p" + std::to_string(i), i % 2 + 1, i - 500, "t" + std::to_string(i), "a");
   }
-  EXPECT_EQ(RunScreen("", [&] { ShowPerson(book.get()); }), Head(kList) + lines + kPause + "\f");
+  EXPECT_TEXT(RunScreen("", [&] { ShowPerson(book.get()); }), Head(kList) + lines + kPause + "\f");
 }
 
 // ---- Find ---------------------------------------------------------------------------------
@@ -247,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName);
 
 TEST_F(ScreenTest, RestoringAnEmptyBookKeepsItEmpty) {
-  EXPECT_EQ(RunScreen("1", [&] { CleanPerson(book.get()); }), kCleared + kRestored);
+  EXPECT_TEXT(RunScreen("1", [&] { CleanPerson(book.get()); }), kCleared + kRestored);
   EXPECT_EQ(book->Size, 0);
 }
 

@@ -2,6 +2,7 @@
 // and memory running out. Each ends with its exact output, status and line on stderr.
 #include <unistd.h>
 
+#include "compare.h"
 #include "expected.h"
 #include "session.h"
 
@@ -15,21 +16,22 @@ const std::string kLoginPrompt = kLoginCrumb + "\n\n※※输入你的用户名�
 TEST(StreamEdgesTest, NullDeviceAsInputIsAnEmptyFile) {
   RunOptions options;
   options.input_path = "/dev/null";
-  EXPECT_EQ(RunProgram(Program::Full, "", options), Expect(kLoginPrompt + Farewell()));
+  EXPECT_OUTCOME(RunProgram(Program::Full, "", options), Expect(kLoginPrompt + Farewell()));
 }
 
 TEST(StreamEdgesTest, NullDeviceAsOutputTakesEverything) {
   RunOptions options;
   options.output_path = "/dev/null";
-  EXPECT_EQ(RunProgram(Program::Full, "bob 2 x 0", options), Expect("", 0));
+  EXPECT_OUTCOME(RunProgram(Program::Full, "bob 2 x 0", options), Expect("", 0));
 }
 
 TEST(StreamEdgesTest, FullDeviceEndsWithStatusOneAndTheReason) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
   RunOptions options;
   options.output_path = "/dev/full";
-  EXPECT_EQ(RunProgram(Program::Full, "bob 2 x 0", options),
-            Expect("", 1, "linden: the output could not be written: No space left on device\n"));
+  EXPECT_OUTCOME(
+      RunProgram(Program::Full, "bob 2 x 0", options),
+      Expect("", 1, "linden: the output could not be written: No space left on device\n"));
 }
 
 TEST(StreamEdgesTest, MemoryRunningOutEndsWithStatusOneAndTheReason) {
@@ -42,9 +44,9 @@ TEST(StreamEdgesTest, MemoryRunningOutEndsWithStatusOneAndTheReason) {
   RunOptions options;
   options.address_space_kb = 60000;
   const std::string word(50 << 20, 'w');
-  EXPECT_EQ(RunProgram(Program::Full, "bob 1 " + word + " 1 1 1 1 2 2 0", options),
-            Expect(Login("bob") + FullMenu("bob") + Head(kAdd) + "请输入姓名:\n", 1,
-                   "linden: the run was stopped by an error: std::bad_alloc\n"));
+  EXPECT_OUTCOME(RunProgram(Program::Full, "bob 1 " + word + " 1 1 1 1 2 2 0", options),
+                 Expect(Login("bob") + FullMenu("bob") + Head(kAdd) + "请输入姓名:\n", 1,
+                        "linden: the run was stopped by an error: std::bad_alloc\n"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The membership market, opened with a chosen level and balance.
 #include "account_screens.h"
+#include "compare.h"
 #include "expected.h"
 #include "full_edition.h"
 #include "screen_fixture.h"
@@ -25,7 +26,7 @@ TEST_P(MarketTest, Screens) {
   const MarketCase& c = GetParam();
   Membership_Level = c.level;
   Bonds = c.points;
-  EXPECT_EQ(RunScreen(c.input, Market), c.expected);
+  EXPECT_TEXT(RunScreen(c.input, Market), c.expected);
   EXPECT_EQ(Membership_Level, c.level_after);
   EXPECT_EQ(Bonds, c.points_after);
 }
@@ -96,11 +97,11 @@ TEST_F(ScreenTest, EndOfInputAtTheYesNoQuestionEndsTheRun) {
   Bonds = 5000;
   const std::string start =
       expect::Login("bob") + FullMenu("bob", "普通会员※", 5000) + MarketEntry(5000);
-  EXPECT_EQ(RunSession("bob 8 1", full::Run), start + kAdvancedAt5000 + expect::Farewell());
+  EXPECT_TEXT(RunSession("bob 8 1", full::Run), start + kAdvancedAt5000 + expect::Farewell());
   ResetProgramState();
   Bonds = 5000;
-  EXPECT_EQ(RunSession("bob 8 1 9", full::Run),
-            start + kAdvancedAt5000 + Invalid(kMarket) + expect::Farewell());
+  EXPECT_TEXT(RunSession("bob 8 1 9", full::Run),
+              start + kAdvancedAt5000 + Invalid(kMarket) + expect::Farewell());
   EXPECT_EQ(Bonds, 5000);
 }
 

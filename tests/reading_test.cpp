@@ -1,6 +1,7 @@
 // The input primitives: what a number or a word read takes, and what it leaves for the next.
 #include <climits>
 
+#include "compare.h"
 #include "expected.h"
 #include "screen_fixture.h"
 
@@ -106,8 +107,8 @@ void ReadWordThenMark() {
 
 TEST(EndOfInputTest, EndsTheRunWithTheFarewell) {
   for (const std::string input : {"", " ", " \n\t\r\n"}) {
-    EXPECT_EQ(RunSession(input, ReadNumberThenMark), expect::Farewell()) << input;
-    EXPECT_EQ(RunSession(input, ReadWordThenMark), expect::Farewell()) << input;
+    EXPECT_TEXT(RunSession(input, ReadNumberThenMark), expect::Farewell()) << input;
+    EXPECT_TEXT(RunSession(input, ReadWordThenMark), expect::Farewell()) << input;
   }
 }
 

@@ -1,6 +1,7 @@
 // Whole runs of the built `linden`: the complete output and the exit status for an input.
 #include <gtest/gtest.h>
 
+#include "compare.h"
 #include "expected.h"
 #include "session.h"
 
@@ -11,7 +12,7 @@ using namespace expect;
 class FullSessionTest : public ::testing::TestWithParam<SessionCase> {};
 
 TEST_P(FullSessionTest, Transcript) {
-  EXPECT_EQ(RunProgram(Program::Full, GetParam().input), Expect(GetParam().expected));
+  EXPECT_OUTCOME(RunProgram(Program::Full, GetParam().input), Expect(GetParam().expected));
 }
 
 const std::string kBob = Login("bob") + FullMenu("bob");
@@ -96,7 +97,7 @@ TEST(FullSessionLimits, FullBookDrawsTheMenuUnderTheMessage) {
   }
   input += " 1 0";
   expected += Head(kAdd) + "※※通讯录已满！已无法添加!※※\n" + FullMenu("bob") + Farewell();
-  EXPECT_EQ(RunProgram(Program::Full, input), Expect(expected));
+  EXPECT_OUTCOME(RunProgram(Program::Full, input), Expect(expected));
 }
 
 // The test build that starts with points buys both levels in turn; the menu, the details and the
@@ -113,8 +114,8 @@ TEST(FullSessionPurchases, AdvancedThenSuper) {
       MarketEntry(0) + FullMenu("bob", kSuper, 0) + Farewell();
   RunOptions options;
   options.args = {"15000", "0"};
-  EXPECT_EQ(RunProgram(Program::Points, "bob 8 1 1 2 9 1 0 0 8 2 1 2 9 1 0 0 8 0 0", options),
-            Expect(expected));
+  EXPECT_OUTCOME(RunProgram(Program::Points, "bob 8 1 1 2 9 1 0 0 8 2 1 2 9 1 0 0 8 0 0", options),
+                 Expect(expected));
 }
 
 }  // namespace

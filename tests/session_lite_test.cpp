@@ -1,4 +1,5 @@
 // Whole runs of the built `linden-lite`: the complete output and the exit status for an input.
+#include "compare.h"
 #include "expected.h"
 #include "session.h"
 
@@ -9,7 +10,7 @@ using namespace expect;
 class LiteSessionTest : public ::testing::TestWithParam<SessionCase> {};
 
 TEST_P(LiteSessionTest, Transcript) {
-  EXPECT_EQ(RunProgram(Program::Lite, GetParam().input), Expect(GetParam().expected));
+  EXPECT_OUTCOME(RunProgram(Program::Lite, GetParam().input), Expect(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "compare.h"
 #include "session.h"
 
 namespace {
@@ -113,7 +114,7 @@ void Terminal::Type(const std::string& keys) {
 void Terminal::Answer(const std::string& keys, const std::string& shown) {
   Type(keys);
   const std::string expected = OnTerminal(keys) + shown;
-  EXPECT_EQ(Next(expected), expected);
+  EXPECT_TEXT(Next(expected), expected);
 }
 
 termios Terminal::Mode() const {

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "compare.h"
 #include "expected.h"
 #include "session.h"
 #include "terminal.h"
@@ -69,14 +70,14 @@ std::string UntilKey(const std::string& gbk) {
 
 TEST(TerminalTest, Utf8TerminalShowsTextsAsUtf8AndPausesForOneKey) {
   Terminal terminal(ProgramPath(Program::Full), "C.UTF-8");
-  ASSERT_EQ(terminal.Next(kUtf8Login), kUtf8Login);
+  ASSERT_TEXT(terminal.Next(kUtf8Login), kUtf8Login);
   const termios before = terminal.Mode();
 
   // The name and the menu choice on one line: the choice waits in the buffer during the pause.
   terminal.Type(kName + " 2\n");
   const std::string greeting = OnTerminal(kName + " 2\n") + Utf8Greeting(kName);
-  ASSERT_EQ(terminal.Next(greeting), greeting);
-  EXPECT_EQ(terminal.During(300), "") << "drew on before a key was pressed";
+  ASSERT_TEXT(terminal.Next(greeting), greeting);
+  EXPECT_TEXT(terminal.During(300), "") << "drew on before a key was pressed";
   const termios waiting = terminal.Mode();
   EXPECT_EQ(waiting.c_lflag & (ICANON | ECHO), 0u);
 
@@ -86,51 +87,51 @@ TEST(TerminalTest, Utf8TerminalShowsTextsAsUtf8AndPausesForOneKey) {
       OnTerminal("\n") + kClear + Utf8Menu(kName) + kClear +
       OnTerminal(u8"[当前:通讯录>查看联系人]\n\n※※当前无任何联系人记录！※※\n\n") +
       u8"请按任意键继续. . .";
-  ASSERT_EQ(terminal.Next(list), list);
+  ASSERT_TEXT(terminal.Next(list), list);
   EXPECT_TRUE(SameMode(terminal.Mode(), waiting));
 
   // So is one multibyte character.
   terminal.Type(u8"é");
   const std::string menu = OnTerminal("\n") + kClear + Utf8Menu(kName);
-  ASSERT_EQ(terminal.Next(menu), menu);
-  EXPECT_EQ(terminal.During(300), "") << "a key's bytes were read as a menu choice";
+  ASSERT_TEXT(terminal.Next(menu), menu);
+  EXPECT_TEXT(terminal.During(300), "") << "a key's bytes were read as a menu choice";
   EXPECT_TRUE(SameMode(terminal.Mode(), before));
 
   // A Chinese name typed here is stored as typed, listed and found.
   terminal.Type("1\n");
   std::string add =
       OnTerminal("1\n") + kClear + OnTerminal(u8"[当前:通讯录>添加联系人]\n\n请输入姓名:\n");
-  ASSERT_EQ(terminal.Next(add), add);
+  ASSERT_TEXT(terminal.Next(add), add);
   terminal.Type(kName + " 1 30 1 " + kName + "\n");
   add = OnTerminal(kName + " 1 30 1 " + kName + "\n" + u8"请输入性别:\n1:男性    2:女性\n" +
                    u8"请输入年龄:\n请输入电话号码:\n请输入家庭住址:\n") +
         kClear +
         OnTerminal(u8"[当前:通讯录>添加联系人]\n\n※※已经成功添加联系人:<" + kName +
                    u8">!※※\n\n1:继续添加    2:返回主菜单\n");
-  ASSERT_EQ(terminal.Next(add), add);
+  ASSERT_TEXT(terminal.Next(add), add);
   terminal.Type("2 2\n");
   const std::string listed = OnTerminal("2 2\n") + kClear + Utf8Menu(kName) + kClear +
                              OnTerminal(u8"[当前:通讯录>查看联系人]\n\n") + Utf8Record(kName) +
                              u8"请按任意键继续. . .";
-  ASSERT_EQ(terminal.Next(listed), listed);
+  ASSERT_TEXT(terminal.Next(listed), listed);
   terminal.Type("x");
   std::string find = OnTerminal("\n") + kClear + Utf8Menu(kName);
-  ASSERT_EQ(terminal.Next(find), find);
+  ASSERT_TEXT(terminal.Next(find), find);
   terminal.Type("4\n");
   find = OnTerminal("4\n") + kClear +
          OnTerminal(u8"[当前:通讯录>查找联系人]\n\n输入需要查找的联系人的姓名:\n");
-  ASSERT_EQ(terminal.Next(find), find);
+  ASSERT_TEXT(terminal.Next(find), find);
   terminal.Type(kName + "\n");
   find = OnTerminal(kName + "\n" + u8"※※已找到联系人!※※\n\n") + Utf8Record(kName) +
          OnTerminal(u8"\n1:继续查找    2:返回主菜单\n");
-  ASSERT_EQ(terminal.Next(find), find);
+  ASSERT_TEXT(terminal.Next(find), find);
 
   terminal.Type("2 0\n");
   const std::string farewell = OnTerminal("2 0\n") + kClear + Utf8Menu(kName) + kClear +
                                OnTerminal(u8"\n欢迎下次使用!\n\n") + u8"请按任意键继续. . .";
-  ASSERT_EQ(terminal.Next(farewell), farewell);
+  ASSERT_TEXT(terminal.Next(farewell), farewell);
   terminal.Type("q");
-  EXPECT_EQ(terminal.Next("\r\n"), "\r\n");
+  EXPECT_TEXT(terminal.Next("\r\n"), "\r\n");
   const int status = terminal.Wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_TRUE(SameMode(terminal.Mode(), before));
@@ -140,7 +141,7 @@ TEST(TerminalTest, ChineseNameIsModifiedAndDeletedAsTyped) {
   using namespace expect;
   const std::string new_name = u8"李四";
   Terminal terminal(ProgramPath(Program::Lite), "C.UTF-8");
-  ASSERT_EQ(terminal.Next(Shown(kLiteMenu)), Shown(kLiteMenu));
+  ASSERT_TEXT(terminal.Next(Shown(kLiteMenu)), Shown(kLiteMenu));
   terminal.Answer("1\n", Shown(Head(kAdd) + "请输入姓名:\n"));
   terminal.Answer(kName + " 1 30 1 " + kName + "\n",
                   Shown(kSexQuestion + "请输入年龄:\n请输入电话号码:\n请输入家庭住址:\n" +
@@ -171,7 +172,7 @@ const std::string kUtf8EmptyList =
 // Starts the lite edition on a UTF-8 terminal and opens the list screen, whose pause then waits.
 // Returns the terminal's mode from before the pause.
 termios OpenListPause(Terminal& terminal) {
-  EXPECT_EQ(terminal.Next(kUtf8LiteMenu), kUtf8LiteMenu);
+  EXPECT_TEXT(terminal.Next(kUtf8LiteMenu), kUtf8LiteMenu);
   terminal.During(100);
   const termios before = terminal.Mode();
   terminal.Answer("2\n", kUtf8EmptyList);
@@ -196,10 +197,10 @@ bool AwaitKeyMode(const Terminal& terminal, bool key_mode) {
 void LeaveThroughTheFarewell(Terminal& terminal, const std::string& key = "x") {
   terminal.Type(key);
   const std::string menu = OnTerminal("\n") + kClear + kUtf8LiteMenu;
-  ASSERT_EQ(terminal.Next(menu), menu);
+  ASSERT_TEXT(terminal.Next(menu), menu);
   terminal.Answer("0\n", UntilKey(expect::Farewell()));
   terminal.Type(" ");
-  EXPECT_EQ(terminal.Next("\r\n"), "\r\n");
+  EXPECT_TEXT(terminal.Next("\r\n"), "\r\n");
   const int status = terminal.Wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
@@ -231,7 +232,7 @@ TEST_P(PauseSignalTest, EndsWithTheModeBackOrIsIgnored) {
     terminal.Type(c.keys);
   }
   if (c.ignored) {
-    EXPECT_EQ(terminal.During(300), "");
+    EXPECT_TEXT(terminal.During(300), "");
     EXPECT_TRUE(InKeyMode(terminal.Mode()));
     LeaveThroughTheFarewell(terminal);
   } else {
@@ -264,11 +265,11 @@ TEST(TerminalTest, StopAndContinueAtThePause) {
   Terminal terminal(start);
   const termios before = OpenListPause(terminal);
   terminal.Type("\x1a");
-  ASSERT_EQ(terminal.Next("[stopped]\r\n"), "[stopped]\r\n");
+  ASSERT_TEXT(terminal.Next("[stopped]\r\n"), "[stopped]\r\n");
   EXPECT_TRUE(SameMode(terminal.Mode(), before));
   terminal.Answer("\n", "");
   EXPECT_TRUE(AwaitKeyMode(terminal, true));
-  EXPECT_EQ(terminal.During(300), "") << "drew on before a key was pressed";
+  EXPECT_TEXT(terminal.During(300), "") << "drew on before a key was pressed";
   LeaveThroughTheFarewell(terminal);
   EXPECT_TRUE(SameMode(terminal.Mode(), before));
 }
@@ -290,8 +291,8 @@ TEST_P(PauseKeyTest, TakesOneWholeKey) {
   OpenListPause(terminal);
   terminal.Type(GetParam().key + "2\n");
   const std::string shown = OnTerminal("\n") + kClear + kUtf8LiteMenu + kUtf8EmptyList;
-  ASSERT_EQ(terminal.Next(shown), shown);
-  EXPECT_EQ(terminal.During(300), "");
+  ASSERT_TEXT(terminal.Next(shown), shown);
+  EXPECT_TEXT(terminal.During(300), "");
 }
 
 std::string KeyName(const ::testing::TestParamInfo<KeyCase>& info) {
@@ -310,11 +311,11 @@ INSTANTIATE_TEST_SUITE_P(
 // typed with the name, gives the pause its key and the menu its choice.
 TEST(TerminalTest, KeysTypedAheadOfThePauseAreKept) {
   Terminal terminal(ProgramPath(Program::Full), "C.UTF-8");
-  ASSERT_EQ(terminal.Next(kUtf8Login), kUtf8Login);
+  ASSERT_TEXT(terminal.Next(kUtf8Login), kUtf8Login);
   terminal.Type("bob\nx2\n");
   const std::string shown = OnTerminal("bob\nx2\n") + Utf8Greeting("bob") + OnTerminal("\n") +
                             kClear + Utf8Menu("bob") + kUtf8EmptyList;
-  ASSERT_EQ(terminal.Next(shown), shown);
+  ASSERT_TEXT(terminal.Next(shown), shown);
 }
 
 // A locale that is not installed still declares its character set: GB18030 here, so the texts
@@ -322,7 +323,7 @@ TEST(TerminalTest, KeysTypedAheadOfThePauseAreKept) {
 TEST(TerminalTest, UninstalledGb18030LocaleGetsGbkAndFourByteKeys) {
   Terminal terminal(ProgramPath(Program::Lite), "xx_XX.GB18030");
   const std::string menu = OnTerminal(expect::kLiteMenu);
-  ASSERT_EQ(terminal.Next(menu), menu);
+  ASSERT_TEXT(terminal.Next(menu), menu);
   const std::string list = expect::Head(expect::kList) + "※※当前无任何联系人记录！※※\n\n" +
                            expect::kPause.substr(0, expect::kPause.size() - 1);
   terminal.Answer("2\n", Cleared(list));
@@ -330,8 +331,8 @@ TEST(TerminalTest, UninstalledGb18030LocaleGetsGbkAndFourByteKeys) {
       "\x81\x30\x81\x30"
       "2\n");
   const std::string after = OnTerminal("\n") + kClear + menu + Cleared(list);
-  ASSERT_EQ(terminal.Next(after), after);
-  EXPECT_EQ(terminal.During(300), "");
+  ASSERT_TEXT(terminal.Next(after), after);
+  EXPECT_TEXT(terminal.During(300), "");
 }
 
 // The pause follows the input and the display follows the output. Input from the terminal and
@@ -357,7 +358,7 @@ TEST(TerminalTest, TerminalInputWithOutputToAFile) {
   std::ifstream file(path, std::ios::binary);
   std::ostringstream written;
   written << file.rdbuf();
-  EXPECT_EQ(written.str(), kLiteMenu + kEmptyList + kLiteMenu + Farewell());
+  EXPECT_TEXT(written.str(), kLiteMenu + kEmptyList + kLiteMenu + Farewell());
 }
 
 // Input from a file and output to a UTF-8 terminal: clears are escape sequences, texts are
@@ -370,7 +371,7 @@ TEST(TerminalTest, FileInputWithOutputToATerminal) {
   start.input_file = path;
   Terminal terminal(start);
   const std::string shown = Shown(kLiteMenu + kEmptyList + kLiteMenu + Farewell());
-  ASSERT_EQ(terminal.Next(shown), shown);
+  ASSERT_TEXT(terminal.Next(shown), shown);
   const int status = terminal.Wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
@@ -382,24 +383,24 @@ TEST(TerminalTest, GbTerminalGetsTheGbkBytesUnconverted) {
   std::setlocale(LC_ALL, "C");
   Terminal terminal(ProgramPath(Program::Full), "zh_CN.GBK");
   const std::string login = OnTerminal("当前:登录界面\n\n※※输入你的用户名※※\n    ");
-  ASSERT_EQ(terminal.Next(login), login);
+  ASSERT_TEXT(terminal.Next(login), login);
   const std::string name = "\xd5\xc5\xc8\xfd";  // typed on a GBK terminal
   terminal.Type(name + "\n");
   const std::string greeting = OnTerminal(name + "\n") + kClear +
                                OnTerminal("\n\n\t※欢迎回家※\n\t   " + name + "\n\n") +
                                "请按任意键继续. . .";
-  ASSERT_EQ(terminal.Next(greeting), greeting);
+  ASSERT_TEXT(terminal.Next(greeting), greeting);
   // One GBK character is one key.
   terminal.Type("\xb0\xa1");
   const std::string menu = OnTerminal("\n") + kClear + OnTerminal(expect::FullMenu(name));
-  ASSERT_EQ(terminal.Next(menu), menu);
-  EXPECT_EQ(terminal.During(300), "");
+  ASSERT_TEXT(terminal.Next(menu), menu);
+  EXPECT_TEXT(terminal.During(300), "");
   terminal.Type("0\n");
   const std::string farewell =
       OnTerminal("0\n") + kClear + OnTerminal("\n欢迎下次使用!\n\n") + "请按任意键继续. . .";
-  ASSERT_EQ(terminal.Next(farewell), farewell);
+  ASSERT_TEXT(terminal.Next(farewell), farewell);
   terminal.Type(" ");
-  EXPECT_EQ(terminal.Next("\r\n"), "\r\n");
+  EXPECT_TEXT(terminal.Next("\r\n"), "\r\n");
   const int status = terminal.Wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
