@@ -47,8 +47,27 @@ INSTANTIATE_TEST_SUITE_P(
                     kBob + kMenu + kEnd},
         SessionCase{"DigitsGluedToLetters", "bob 2abc 0", kBob + kEmptyList + kMenu + kEnd},
         SessionCase{"LettersGluedToDigits", "bob abc2 0", kBob + kEnd},
+        SessionCase{"SignedBeyondTheLimitsAtTheMenu", "bob +99999999999999999999 0", kBob + kEnd},
         SessionCase{"HugeAgeIsClamped", "bob 1 ann 1 99999999999999999999 1 1 2 2 0",
                     kBob + AddAndList("ann", 2147483647) + kEnd},
+        SessionCase{"HugeNegativeAgeIsClamped", "bob 1 ann 1 -99999999999999999999 1 1 2 2 0",
+                    kBob + AddAndList("ann", -2147483647 - 1) + kEnd},
+        SessionCase{"BeyondTheLimitsAtAFollowUp",
+                    "bob 4 ann 99999999999999999999 -99999999999999999999 2 0",
+                    kBob + Head(kFind) + "输入需要查找的联系人的姓名:\n" + NotFound(kFind, "ann") +
+                        kFindPrompt + Invalid(kFind) + kFindPrompt + Invalid(kFind) + kFindPrompt +
+                        "\f" + kEnd},
+        SessionCase{"BeyondTheLimitsAtTheAccountCenter",
+                    "bob 9 99999999999999999999 -99999999999999999999 0",
+                    kBob + kCenterScreen + Invalid(kCenter) + kPause + kCenterScreen + kEnd},
+        SessionCase{"BeyondTheLimitsAtTheDetails",
+                    "bob 9 1 +99999999999999999999 -99999999999999999999 0",
+                    kBob + kCenterScreen + Details("bob") + Invalid(kDetails) + kPause +
+                        Details("bob") + kEnd},
+        SessionCase{"BeyondTheLimitsAtTheMarket",
+                    "bob 8 99999999999999999999 2 8 -99999999999999999999 2 0",
+                    kBob + MarketEntry() + kMarketPrompt + "\f" + kMenu + MarketEntry() +
+                        kMarketPrompt + "\f" + kEnd},
         SessionCase{"SignedAnswersAtPrompts", "bob 1 ann +1 -5 1 1 +2 2 0",
                     kBob + AddAndList("ann", -5) + kEnd},
         SessionCase{"MinusZeroAtAPromptIsInvalid", "bob 4 ann -0 2 0",

@@ -100,6 +100,9 @@ void ShowLines(std::ostream& os, const char* side, const std::vector<std::string
 }  // namespace
 
 std::string Readable(const std::string& text) {
+  // A terminal line may mix the program's converted texts (UTF-8) with bytes typed in GBK, so
+  // a text that is not UTF-8 throughout is read a character at a time: a three- or four-byte
+  // UTF-8 character first, then a GBK one, then a two-byte UTF-8 one.
   const bool utf8 = IsUtf8(text);
   std::string shown;
   for (std::size_t i = 0; i < text.size();) {
@@ -107,25 +110,24 @@ std::string Readable(const std::string& text) {
     if (c == '\n') {
       shown += "\\n";
       ++i;
-    } else if (c < 0x20 || c == 0x7f) {
+      continue;
+    }
+    if (c < 0x20 || c == 0x7f) {
       shown += Escaped(c);
       ++i;
-    } else if (c < 0x80) {
-      shown += static_cast<char>(c);
-      ++i;
-    } else if (utf8) {
-      const std::size_t length = Utf8Length(text, i);
+      continue;
+    }
+    const std::size_t length = Utf8Length(text, i);
+    const std::string gbk = utf8 || i + 1 >= text.size() ? "" : GbkCharacter(&text[i]);
+    if (length != 0 && (utf8 || length != 2 || gbk.empty())) {
       shown += text.substr(i, length);
       i += length;
+    } else if (!gbk.empty()) {
+      shown += gbk;
+      i += 2;
     } else {
-      const std::string character = i + 1 < text.size() ? GbkCharacter(&text[i]) : "";
-      if (character.empty()) {
-        shown += Escaped(c);
-        ++i;
-      } else {
-        shown += character;
-        i += 2;
-      }
+      shown += Escaped(c);
+      ++i;
     }
   }
   return shown;

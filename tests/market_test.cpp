@@ -82,6 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
                    MarketEntry(7) + kMarketPrompt + MarketInvalid(7) + kMarketPrompt +
                        MarketInvalid(7) + kLeave,
                    1, 7},
+        MarketCase{"NumbersBeyondTheLimitsAtEveryQuestion", 0, 5000,
+                   "99999999999999999999 -99999999999999999999 +99999999999999999999 1 1 "
+                   "+99999999999999999999 -99999999999999999999 1 2",
+                   MarketEntry(5000) + kMarketPrompt + MarketInvalid(5000) + kMarketPrompt +
+                       MarketInvalid(5000) + kMarketPrompt + MarketEntry(5000) + kAdvancedAt5000 +
+                       Invalid(kMarket) + Invalid(kMarket) + Bought(0) + kLeave,
+                   1, 0},
         MarketCase{"FollowUpContinueOpensTheMarketAgain", 0, 0, "5 1 5 2",
                    MarketEntry() + kMarketPrompt + MarketEntry() + kLeave, 0, 0}),
     [](const ::testing::TestParamInfo<MarketCase>& info) { return info.param.label; });

@@ -1,16 +1,22 @@
 #include "session.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -63,25 +69,97 @@ const std::string& RunnerPath() {
   return config.runner;
 }
 
+namespace {
+
+// Feeds `input` into `to_program` and reads `from_program` (either may be -1: none) until the
+// output ends and the input is written, then waits for the program to end; when the input is
+// kept open, for ten seconds at most. A slow side moves a few bytes at a time with a pause
+// between.
+int Exchange(pid_t pid, int to_program, const std::string& input, bool slow_input,
+             bool keep_input_open, int from_program, bool slow_output, std::string& output) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::size_t fed = 0;
+  int status = 0;
+  for (;;) {
+    if (to_program >= 0 && fed == input.size() && !keep_input_open) {
+      close(to_program);
+      to_program = -1;
+    }
+    if (from_program < 0 && (to_program < 0 || fed == input.size())) {
+      if (!keep_input_open) {
+        waitpid(pid, &status, 0);
+        break;
+      }
+      if (waitpid(pid, &status, WNOHANG) == pid) break;
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        close(to_program);
+        return kStillRunning;
+      }
+    }
+    pollfd fds[2] = {{from_program, POLLIN, 0}, {fed < input.size() ? to_program : -1, POLLOUT, 0}};
+    if (poll(fds, 2, 10) <= 0) continue;
+    if (fds[0].revents != 0) {
+      char buffer[4096];
+      const ssize_t n = read(from_program, buffer, slow_output ? 512 : sizeof buffer);
+      if (n > 0) {
+        output.append(buffer, static_cast<std::size_t>(n));
+      } else {
+        close(from_program);
+        from_program = -1;
+      }
+      if (slow_output) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (fds[1].revents != 0) {
+      const std::size_t piece = std::min<std::size_t>(input.size() - fed, slow_input ? 7 : 4096);
+      const ssize_t n = write(to_program, input.data() + fed, piece);
+      if (n < 0) fed = input.size();  // the program has closed its end
+      if (n > 0) fed += static_cast<std::size_t>(n);
+      if (slow_input) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  if (to_program >= 0) close(to_program);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
 Outcome RunProgram(Program program, const std::string& input, const RunOptions& options) {
   std::vector<std::string> argv;
   if (!config.runner.empty()) argv.push_back(config.runner);
   argv.push_back(ProgramPath(program));
   argv.insert(argv.end(), options.args.begin(), options.args.end());
 
-  const std::string in_path = options.input_path.empty() ? TempPath() : options.input_path;
-  const std::string out_path = options.output_path.empty() ? TempPath() : options.output_path;
+  const bool input_piped = options.input != Stream::File;
+  const bool output_piped = options.output != Stream::File;
+  int input_pipe[2] = {-1, -1}, output_pipe[2] = {-1, -1};
+  if ((input_piped && pipe(input_pipe) != 0) || (output_piped && pipe(output_pipe) != 0)) {
+    throw std::runtime_error("pipe failed");
+  }
+  const std::string in_path = input_piped                  ? ""
+                              : options.input_path.empty() ? TempPath()
+                                                           : options.input_path;
+  const std::string out_path = output_piped                  ? ""
+                               : options.output_path.empty() ? TempPath()
+                                                             : options.output_path;
   const std::string errors_path = TempPath();
-  if (options.input_path.empty()) std::ofstream(in_path, std::ios::binary) << input;
+  if (!input_piped && options.input_path.empty()) std::ofstream(in_path, std::ios::binary) << input;
   pid_t pid = fork();
   if (pid == 0) {
-    const int in = open(in_path.c_str(), O_RDONLY);
-    const int out = open(out_path.c_str(), O_WRONLY | O_TRUNC);
+    const int in = input_piped ? input_pipe[0] : open(in_path.c_str(), O_RDONLY);
+    const int out = output_piped ? output_pipe[1] : open(out_path.c_str(), O_WRONLY | O_TRUNC);
     const int errors = open(errors_path.c_str(), O_WRONLY | O_TRUNC);
     if (in < 0 || out < 0 || errors < 0) _exit(125);
     dup2(in, 0);
     dup2(out, 1);
     dup2(errors, 2);
+    for (int fd : {input_pipe[0], input_pipe[1], output_pipe[0], output_pipe[1]}) {
+      if (fd > 2) close(fd);
+    }
+    signal(SIGPIPE, SIG_DFL);
+    if (options.input == Stream::SlowNonBlockingPipe) fcntl(0, F_SETFL, O_NONBLOCK);
+    if (options.output == Stream::SlowNonBlockingPipe) fcntl(1, F_SETFL, O_NONBLOCK);
     if (options.address_space_kb != 0) {
       const rlimit limit{options.address_space_kb * 1024, options.address_space_kb * 1024};
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
@@ -93,13 +171,16 @@ Outcome RunProgram(Program program, const std::string& input, const RunOptions& 
     execv(pointers[0], pointers.data());
     _exit(127);
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  Outcome outcome{options.output_path.empty() ? ReadFile(out_path) : "",
-                  WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
-                  ReadFile(errors_path)};
-  if (options.input_path.empty()) std::remove(in_path.c_str());
-  if (options.output_path.empty()) std::remove(out_path.c_str());
+  if (input_piped) close(input_pipe[0]);
+  if (output_piped) close(output_pipe[1]);
+  Outcome outcome;
+  outcome.status = Exchange(pid, input_pipe[1], input, options.input == Stream::SlowNonBlockingPipe,
+                            options.input == Stream::PipeLeftOpen, output_pipe[0],
+                            options.output == Stream::SlowNonBlockingPipe, outcome.output);
+  if (!output_piped && options.output_path.empty()) outcome.output = ReadFile(out_path);
+  outcome.errors = ReadFile(errors_path);
+  if (!input_piped && options.input_path.empty()) std::remove(in_path.c_str());
+  if (!output_piped && options.output_path.empty()) std::remove(out_path.c_str());
   std::remove(errors_path.c_str());
   return outcome;
 }
@@ -133,6 +214,8 @@ std::string SessionName(const ::testing::TestParamInfo<SessionCase>& info) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // A program that ends before its input is fed must not end the test with it.
+  signal(SIGPIPE, SIG_IGN);
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&](const std::string& flag) { return arg.substr(flag.size()); };

@@ -16,12 +16,15 @@
 
 #include <vector>
 
+// The status of a run that was still waiting after ten seconds, and was stopped.
+constexpr int kStillRunning = -1;
+
 // Points is `linden` starting with the balance and level given as its two arguments.
 enum class Program { Full, Lite, Points };
 
 struct Outcome {
   std::string output;
-  int status;          // the exit status, or 128 plus the signal that ended the program
+  int status;  // the exit status, 128 plus the signal that ended the program, or kStillRunning
   std::string errors;  // what it wrote to its standard error
 
   bool operator==(const Outcome& other) const {
@@ -35,12 +38,25 @@ const std::string& ConsoleHostPath();
 // The loader that starts the programs, or "" when they start on their own.
 const std::string& RunnerPath();
 
+// How a standard stream reaches the program.
+enum class Stream {
+  File,  // a file holding the input, or taking the output
+  // A pipe whose program end is non-blocking (as some launchers leave it), fed or read slowly: a
+  // few bytes at a time with pauses, so the program meets an empty or a full pipe again and again.
+  SlowNonBlockingPipe,
+  // A pipe that stays open once the input is written, as a terminal would, with nothing more
+  // typed: a program that reads on waits for good, and is stopped after ten seconds.
+  PipeLeftOpen,
+};
+
 // How a program is run, beyond its input.
 struct RunOptions {
   std::vector<std::string> args;
   std::string input_path;   // when set, the standard input is this file instead
   std::string output_path;  // when set, the standard output goes here and is not read back
   unsigned long address_space_kb = 0;  // when set, the limit of its address space, as `ulimit -v`
+  Stream input = Stream::File;
+  Stream output = Stream::File;  // File or SlowNonBlockingPipe
 };
 
 // Runs `program` with `input` as its whole standard input.

@@ -24,6 +24,7 @@
 namespace {
 
 [[noreturn]] void Exec(const TerminalStart& start) {
+  signal(SIGPIPE, SIG_DFL);  // the test itself ignores it
   for (int signal_number : start.ignored_signals)
     signal(signal_number, SIG_IGN);
   std::vector<char*> argv;
@@ -87,6 +88,7 @@ Terminal::Terminal(const TerminalStart& start) {
     setrlimit(RLIMIT_CORE, &no_core);
     Redirect(start.input_file, O_RDONLY, STDIN_FILENO);
     Redirect(start.output_file, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
+    if (start.nonblocking) fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
     if (start.as_job) RunAsJob(start);
     Exec(start);
   }

@@ -20,6 +20,8 @@ struct TerminalStart {
   bool as_job = false;
   std::string input_file;   // when set, the standard input instead of the terminal
   std::string output_file;  // when set, the standard output instead of the terminal
+  bool nonblocking =
+      false;  // the terminal left non-blocking (O_NONBLOCK), as by an earlier program
   unsigned short rows = 25, columns = 80;
 };
 

@@ -17,6 +17,7 @@
 #include "expected.h"
 #include "session.h"
 #include "terminal.h"
+#include "typed.h"
 
 namespace {
 
@@ -66,6 +67,18 @@ std::string Shown(const std::string& gbk) {
 // comes only after the key.
 std::string UntilKey(const std::string& gbk) {
   return Shown(gbk.substr(0, gbk.size() - 1));
+}
+
+// A locale no system has, which declares GB18030 by its name.
+const std::string kUninstalledGbLocale = "xx_XX.GB18030";
+
+// One of the expected screens as a terminal shows it: unconverted on a GB terminal, as UTF-8 on
+// any other.
+std::string ShownOn(bool gb_terminal, const std::string& gbk) {
+  return gb_terminal ? Cleared(gbk) : Shown(gbk);
+}
+std::string UntilKey(bool gb_terminal, const std::string& gbk) {
+  return ShownOn(gb_terminal, gbk.substr(0, gbk.size() - 1));
 }
 
 TEST(TerminalTest, Utf8TerminalShowsTextsAsUtf8AndPausesForOneKey) {
@@ -254,7 +267,10 @@ INSTANTIATE_TEST_SUITE_P(Table, PauseSignalTest,
                                                       true},
                                            SignalCase{"Term", SIGTERM, "", false},
                                            SignalCase{"TermIgnored", SIGTERM, "", true},
-                                           SignalCase{"HangUpIgnored", SIGHUP, "", true}),
+                                           SignalCase{"HangUpIgnored", SIGHUP, "", true},
+                                           // A write into a pipe whose reader has gone.
+                                           SignalCase{"BrokenPipe", SIGPIPE, "", false},
+                                           SignalCase{"BrokenPipeIgnored", SIGPIPE, "", true}),
                          SignalName);
 
 // Ctrl-Z at the pause gives the shell back its own terminal mode; continued, the pause takes up
@@ -274,11 +290,25 @@ TEST(TerminalTest, StopAndContinueAtThePause) {
   EXPECT_TRUE(SameMode(terminal.Mode(), before));
 }
 
+// A terminal left non-blocking by an earlier program: the pause still waits for its key.
+TEST(TerminalTest, PauseWaitsOnANonBlockingTerminal) {
+  TerminalStart start = StartIn(ProgramPath(Program::Lite), "C.UTF-8");
+  start.nonblocking = true;
+  Terminal terminal(start);
+  const termios before = OpenListPause(terminal);
+  EXPECT_TEXT(terminal.During(300), "") << "the pause did not wait for a key";
+  EXPECT_TRUE(InKeyMode(terminal.Mode()));
+  LeaveThroughTheFarewell(terminal);
+  EXPECT_TRUE(SameMode(terminal.Mode(), before));
+}
+
 // One key at the pause takes all of its bytes and nothing more: typed at once with "2" and a
-// line end, the key ends the pause and the rest opens the list again.
+// line end, the key ends the pause and the rest opens the list again. On a GB terminal a lead
+// byte takes one more byte, and a digit there makes it a four-byte GB18030 key.
 struct KeyCase {
   std::string label;
   std::string key;
+  bool gb_terminal;
 };
 void PrintTo(const KeyCase& c, std::ostream* os) {
   *os << c.label;
@@ -287,10 +317,16 @@ void PrintTo(const KeyCase& c, std::ostream* os) {
 class PauseKeyTest : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(PauseKeyTest, TakesOneWholeKey) {
-  Terminal terminal(ProgramPath(Program::Lite), "C.UTF-8");
-  OpenListPause(terminal);
-  terminal.Type(GetParam().key + "2\n");
-  const std::string shown = OnTerminal("\n") + kClear + kUtf8LiteMenu + kUtf8EmptyList;
+  const KeyCase& c = GetParam();
+  Terminal terminal(ProgramPath(Program::Lite), c.gb_terminal ? kUninstalledGbLocale : "C.UTF-8");
+  const std::string menu = ShownOn(c.gb_terminal, expect::kLiteMenu);
+  const std::string list =
+      UntilKey(c.gb_terminal,
+               expect::Head(expect::kList) + "※※当前无任何联系人记录！※※\n\n" + expect::kPause);
+  ASSERT_TEXT(terminal.Next(menu), menu);
+  terminal.Answer("2\n", list);
+  terminal.Type(c.key + "2\n");
+  const std::string shown = OnTerminal("\n") + kClear + menu + list;
   ASSERT_TEXT(terminal.Next(shown), shown);
   EXPECT_TEXT(terminal.During(300), "");
 }
@@ -299,13 +335,62 @@ std::string KeyName(const ::testing::TestParamInfo<KeyCase>& info) {
   return info.param.label;
 }
 
+INSTANTIATE_TEST_SUITE_P(Table, PauseKeyTest,
+                         ::testing::Values(KeyCase{"Ascii", "x", false},
+                                           KeyCase{"TwoByteUtf8", "\xc3\xa9", false},
+                                           KeyCase{"FourByteUtf8", "\xf0\x9f\x98\x80", false},
+                                           KeyCase{"Ss3FunctionKey", "\x1bOP", false},
+                                           KeyCase{"Ss3ArrowKey", "\x1bOA", false},
+                                           KeyCase{"CsiArrowKey", "\x1b[A", false},
+                                           KeyCase{"CsiFunctionKey", "\x1b[15~", false},
+                                           KeyCase{"Gbk", "\xb0\xa1", true},
+                                           KeyCase{"Gb18030LowestDigit", "\x81\x30\x81\x30", true},
+                                           KeyCase{"Gb18030HighestDigit", "\x81\x39\xfe\x39", true},
+                                           KeyCase{"LeadThenSlashIsTwoBytes", "\x81\x2f", true},
+                                           KeyCase{"LeadThenColonIsTwoBytes", "\x81\x3a", true}),
+                         KeyName);
+
+// The locale's character set decides the display, also when the locale is not installed: every
+// name of a GB character set, with or without a modifier, and a bare zh_CN or zh_SG (GB2312 by
+// default) mean GBK texts; any other set means UTF-8. LC_ALL, LC_CTYPE and LANG count in turn.
+struct LocaleCase {
+  std::string label;
+  std::string variable;
+  std::string locale;
+  bool gb_terminal;
+};
+void PrintTo(const LocaleCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class LocaleTest : public ::testing::TestWithParam<LocaleCase> {};
+
+TEST_P(LocaleTest, ChoosesTheDisplay) {
+  const LocaleCase& c = GetParam();
+  TerminalStart start = StartIn(ProgramPath(Program::Lite), "");
+  start.environment = {"LC_ALL=", "LC_CTYPE=", "LANG=", c.variable + "=" + c.locale};
+  Terminal terminal(start);
+  const std::string menu = ShownOn(c.gb_terminal, expect::kLiteMenu);
+  EXPECT_TEXT(terminal.Next(menu), menu);
+}
+
+std::string LocaleName(const ::testing::TestParamInfo<LocaleCase>& info) {
+  return info.param.label;
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Table, PauseKeyTest,
-    ::testing::Values(KeyCase{"Ascii", "x"}, KeyCase{"TwoByteUtf8", "\xc3\xa9"},
-                      KeyCase{"FourByteUtf8", "\xf0\x9f\x98\x80"},
-                      KeyCase{"Ss3FunctionKey", "\x1bOP"}, KeyCase{"Ss3ArrowKey", "\x1bOA"},
-                      KeyCase{"CsiArrowKey", "\x1b[A"}, KeyCase{"CsiFunctionKey", "\x1b[15~"}),
-    KeyName);
+    Table, LocaleTest,
+    ::testing::Values(LocaleCase{"Utf8", "LC_ALL", "C.UTF-8", false},
+                      LocaleCase{"Gb18030", "LC_ALL", kUninstalledGbLocale, true},
+                      LocaleCase{"EucCn", "LC_ALL", "xx_XX.EUC-CN", true},
+                      LocaleCase{"MacEucCn", "LC_CTYPE", "xx_XX.eucCN", true},
+                      LocaleCase{"Cp936", "LANG", "xx_XX.cp936", true},
+                      LocaleCase{"BareZhCn", "LANG", "zh_CN", true},
+                      LocaleCase{"BareZhSg", "LANG", "zh_SG", true},
+                      LocaleCase{"Gb18030WithModifier", "LANG", "xx_XX.GB18030@stroke", true},
+                      LocaleCase{"GbkWithModifier", "LC_CTYPE", "xx_XX.GBK@radical", true},
+                      LocaleCase{"Utf8WithModifier", "LANG", "xx_XX.UTF-8@euro", false}),
+    LocaleName);
 
 // Keys typed before the pause began stay in the terminal's queue for it: here the second line,
 // typed with the name, gives the pause its key and the menu its choice.
@@ -316,23 +401,6 @@ TEST(TerminalTest, KeysTypedAheadOfThePauseAreKept) {
   const std::string shown = OnTerminal("bob\nx2\n") + Utf8Greeting("bob") + OnTerminal("\n") +
                             kClear + Utf8Menu("bob") + kUtf8EmptyList;
   ASSERT_TEXT(terminal.Next(shown), shown);
-}
-
-// A locale that is not installed still declares its character set: GB18030 here, so the texts
-// are not converted and a four-byte GB18030 character is one key.
-TEST(TerminalTest, UninstalledGb18030LocaleGetsGbkAndFourByteKeys) {
-  Terminal terminal(ProgramPath(Program::Lite), "xx_XX.GB18030");
-  const std::string menu = OnTerminal(expect::kLiteMenu);
-  ASSERT_TEXT(terminal.Next(menu), menu);
-  const std::string list = expect::Head(expect::kList) + "※※当前无任何联系人记录！※※\n\n" +
-                           expect::kPause.substr(0, expect::kPause.size() - 1);
-  terminal.Answer("2\n", Cleared(list));
-  terminal.Type(
-      "\x81\x30\x81\x30"
-      "2\n");
-  const std::string after = OnTerminal("\n") + kClear + menu + Cleared(list);
-  ASSERT_TEXT(terminal.Next(after), after);
-  EXPECT_TEXT(terminal.During(300), "");
 }
 
 // The pause follows the input and the display follows the output. Input from the terminal and
@@ -372,6 +440,54 @@ TEST(TerminalTest, FileInputWithOutputToATerminal) {
   Terminal terminal(start);
   const std::string shown = Shown(kLiteMenu + kEmptyList + kLiteMenu + Farewell());
   ASSERT_TEXT(terminal.Next(shown), shown);
+  const int status = terminal.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+// The i-th of a few thousand distinct Chinese characters, as typed on a UTF-8 terminal.
+std::string ChineseCharacter(int i) {
+  return GbkToUtf8({static_cast<char>(0xb0 + i / 94), static_cast<char>(0xa1 + i % 94)});
+}
+
+// `gbk` as a UTF-8 terminal shows it, with `typed` in place of each \x01: what the user typed is
+// shown as typed.
+std::string ShownWith(const std::string& gbk, const std::vector<std::string>& typed) {
+  std::string shown = Shown(gbk);
+  std::size_t at = 0;
+  for (const std::string& bytes : typed) {
+    at = shown.find('\x01', at);
+    shown.replace(at, 1, bytes);
+    at += bytes.size();
+  }
+  return shown;
+}
+
+// A full book of contacts with Chinese fields, added from a file and listed on a UTF-8 terminal:
+// the program's texts are converted as they are written, far more than one output buffer of
+// them between two reads, and every byte arrives in order.
+TEST(TerminalTest, ListingOfAFullBookIsConvertedWhole) {
+  using namespace expect;
+  constexpr int kFullBook = 1000;
+  std::string input, shown = Shown(kLiteMenu), records;
+  std::vector<std::string> fields;
+  for (int i = 0; i < kFullBook; ++i) {
+    const std::string name = u8"张" + ChineseCharacter(i);
+    const std::string address = u8"北京" + ChineseCharacter(kFullBook - i);
+    const std::string phone = std::to_string(13800000000 + i);
+    input += typed::AddContact(name, 2, i, phone, address);
+    shown += ShownWith(Added("\x01") + "\f" + kLiteMenu, {name});
+    records += Record("\x01", 2, i, phone, "\x01");
+    fields.insert(fields.end(), {name, address});
+  }
+  input += typed::ListContacts() + typed::Leave();
+  shown += ShownWith(Head(kList) + records + kPause + "\f" + kLiteMenu + Farewell(), fields);
+
+  const std::string path = ::testing::TempDir() + "linden_full_book";
+  std::ofstream(path, std::ios::binary) << input;
+  TerminalStart start = StartIn(ProgramPath(Program::Lite), "C.UTF-8");
+  start.input_file = path;
+  Terminal terminal(start);
+  EXPECT_TEXT(terminal.Next(shown), shown);
   const int status = terminal.Wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
