@@ -19,12 +19,12 @@ namespace {
 
 using namespace expect;
 
-constexpr int kRows = 25;
-
 // The console's character cells: one cell for each character, as wine's console keeps them (so
-// its tabs reach a stop of 8 counted in characters), and 25 rows that scroll.
+// its tabs reach a stop of 8 counted in characters), and rows that scroll.
 class Screen {
  public:
+  explicit Screen(int rows) : rows_(rows) {}
+
   // Text as a program writes it: "\n" ends a line, a tab moves to the next stop.
   void Write(const std::string& utf8) {
     for (size_t i = 0; i < utf8.size();) {
@@ -84,7 +84,7 @@ class Screen {
 
   // Every row, with the blank rows at the bottom left out.
   std::string Text() const {
-    int last = kRows - 1;
+    int last = static_cast<int>(rows_.size()) - 1;
     while (last >= 0 && Row(last).empty())
       --last;
     std::string text;
@@ -135,7 +135,7 @@ class Screen {
   }
 
   void LineFeed() {
-    if (row_ < kRows - 1) {
+    if (row_ < static_cast<int>(rows_.size()) - 1) {
       ++row_;
       return;
     }
@@ -143,7 +143,7 @@ class Screen {
     rows_.emplace_back();
   }
 
-  std::vector<std::vector<std::string>> rows_ = std::vector<std::vector<std::string>>(kRows);
+  std::vector<std::vector<std::string>> rows_;
   int row_ = 0, column_ = 0;
 };
 
@@ -154,8 +154,11 @@ const std::string kOwnPause = GbkToUtf8(kPause);
 // A Windows command run by wine in its console, with the expected screen built up as it goes.
 class WineConsole {
  public:
-  // `command` starts in the directory of the Windows programs.
-  explicit WineConsole(const std::vector<std::string>& command) : terminal_(Start(command)) {}
+  // `command` starts in the directory of the Windows programs, in a console window of `rows`
+  // by `columns`.
+  explicit WineConsole(const std::vector<std::string>& command, int rows = 25, int columns = 80,
+                       const std::vector<std::string>& environment = {})
+      : rows_(rows), terminal_(Start(command, rows, columns, environment)), screen_(rows) {}
 
   // The program writes `gbk`: a form feed stands for a clear, the waiting line for the pause.
   void Shows(const std::string& gbk) { Expect(GbkToUtf8(gbk)); }
@@ -203,11 +206,15 @@ class WineConsole {
   int Wait() { return terminal_.Wait(); }
 
  private:
-  static TerminalStart Start(const std::vector<std::string>& command) {
+  static TerminalStart Start(const std::vector<std::string>& command, int rows, int columns,
+                             const std::vector<std::string>& environment) {
     TerminalStart start;
+    start.rows = static_cast<unsigned short>(rows);
+    start.columns = static_cast<unsigned short>(columns);
     start.argv = {RunnerPath()};
     start.argv.insert(start.argv.end(), command.begin(), command.end());
     start.environment = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "TERM=xterm"};
+    start.environment.insert(start.environment.end(), environment.begin(), environment.end());
     const std::string& full = ProgramPath(Program::Full);
     start.directory = full.substr(0, full.rfind('/'));
     return start;
@@ -218,13 +225,13 @@ class WineConsole {
     for (size_t at = text.find(kOwnPause); at != std::string::npos;
          at = text.find(kOwnPause, at + pause_line_.size()))
       text.replace(at, kOwnPause.size(), pause_line_);
-    Screen screen;
+    Screen screen(rows_);
     screen.Write(text);
     return screen.Text();
   }
 
   void LearnPauseLine(size_t pause) {
-    Screen before;
+    Screen before(rows_);
     before.Write(expected_.substr(0, pause));
     const int row = before.CursorRow();
     Await([&] { return !screen_.Row(row).empty(); });
@@ -242,10 +249,11 @@ class WineConsole {
 
   void Drain(std::chrono::milliseconds time) {
     drawn_ += terminal_.During(static_cast<int>(time.count()));
-    screen_ = Screen();
+    screen_ = Screen(rows_);
     screen_.Draw(drawn_);
   }
 
+  int rows_;
   Terminal terminal_;
   std::string drawn_;     // all that wine has drawn
   Screen screen_;         // the screen it has drawn
@@ -329,6 +337,102 @@ TEST(WindowsConsoleTest, LiteEditionIsReadableAndPutsThePageBack) {
 
   AddAndList(console, kLiteMenu);
   LeaveFromTheMenu(console, page);
+}
+
+// A listing longer than one console write: the text reaches the console in writes of at most
+// 4096 bytes, cut between characters. Every record is 128 bytes, so each cut falls on the same
+// byte of a record (the 102nd, counting the 26 bytes of the breadcrumb and the empty line before
+// the first), and there a two-byte character of the address begins. The window is tall enough
+// to keep the whole listing on the screen.
+TEST(WindowsConsoleTest, ListingLongerThanOneConsoleWrite) {
+  constexpr int kContacts = 150;  // 19226 bytes: cuts at 4096, 8192, 12288 and 16384
+  const auto character = [](int i) {
+    return std::string{static_cast<char>(0xb0 + i / 94), static_cast<char>(0xa1 + i % 94)};
+  };
+  WineConsole console(InCmd("linden-lite.exe"), kContacts + 10, 200);
+  const std::string page = console.FirstLine();
+  console.Expect(page + "\n");
+  console.Shows(kLiteMenu);
+  console.Check();
+
+  std::string records;
+  for (int i = 0; i < kContacts; ++i) {
+    const std::string name = character(i) + character(i);
+    std::string address;
+    for (int k = 0; k < 35; ++k)
+      address += character(500 + i);
+    const int age = 10 + i % 90;
+    const std::string phone = std::to_string(138000000000 + i);
+    const std::string record = Record(name, 1, age, phone, address);
+    ASSERT_EQ(record.size(), 128u);
+    records += record;
+    console.Line("1");
+    console.Line(GbkToUtf8(name + " 1 " + std::to_string(age) + " " + phone + " " + address));
+    console.Shows(Head(kAdd) + kAddQuestions + Head(kAdd) + "※※已经成功添加联系人:<" + name +
+                  ">!※※\n\n1:继续添加    2:返回主菜单\n");
+    console.Check();
+    console.Line("2");
+    console.Shows("\f" + kLiteMenu);
+  }
+  console.Line("2");
+  console.Shows(Head(kList) + records + kPause);
+  console.Check();
+  console.Key("y");
+  console.Shows("\f" + kLiteMenu);
+  console.Check();
+  LeaveFromTheMenu(console, page);
+}
+
+// The console's own ways of ending a line, through the console host: it types Ctrl-Z, or starts
+// the program with Ctrl-C ignored. Whatever the console echoes for the key is cleared by the
+// next screen.
+TEST(WindowsConsoleTest, CtrlZThenEnterAtAPromptEndsTheInput) {
+  WineConsole console({ConsoleHostPath(), "--type-ctrl-z", "linden.exe"});
+  const std::string page = console.FirstLine();
+  console.Expect(page + "\n");
+  console.Shows(kLoginCrumb + "\n\n※※输入你的用户名※※\n    " + Farewell());
+  console.Check();
+  console.Key("z");
+  console.Expect(page + "\n");
+  console.Check();
+  EXPECT_EQ(console.Wait(), 0);
+}
+
+TEST(WindowsConsoleTest, IgnoredCtrlCAtAPromptTakesTheNextLine) {
+  WineConsole console({ConsoleHostPath(), "--ignore-ctrl-c", "linden.exe"});
+  const std::string page = console.FirstLine();
+  console.Expect(page + "\n");
+  console.Shows(kLoginCrumb + "\n\n※※输入你的用户名※※\n    ");
+  console.Check();
+  console.Key("\x03");
+  console.Line(kUser);
+  console.Shows("\f\n\n\t※欢迎回家※\n\t   " + kUserGbk + "\n\n" + kPause);
+  console.Check();
+  console.Key("x");
+  console.Shows("\f" + FullMenu(kUserGbk));
+  console.Check();
+  console.Line("0");
+  console.Shows(Farewell());
+  console.Check();
+  console.Key("z");
+  console.Expect(page + "\n");
+  console.Check();
+  EXPECT_EQ(console.Wait(), 0);
+}
+
+// When the command interpreter cannot be started, cls cannot clear the console: the run ends
+// there, with its line on the standard error and status 1, instead of drawing on.
+TEST(WindowsConsoleTest, FailedClearEndsTheRun) {
+  WineConsole console({ConsoleHostPath(), "--no-interpreter", "linden-lite.exe"});
+  const std::string page = console.FirstLine();
+  console.Expect(page + "\n");
+  console.Shows(kLiteMenu);
+  console.Check();
+  console.Line("2");
+  console.Expect("linden-lite: the output could not be written: cls could not clear the console\n" +
+                 page + "\n");
+  console.Check();
+  EXPECT_EQ(console.Wait(), 1 << 8);
 }
 
 // Ctrl-C ends the program; the console host that started it then prints the page left behind.
