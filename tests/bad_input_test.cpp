@@ -48,6 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
         SessionCase{"DigitsGluedToLetters", "bob 2abc 0", kBob + kEmptyList + kMenu + kEnd},
         SessionCase{"LettersGluedToDigits", "bob abc2 0", kBob + kEnd},
         SessionCase{"SignedBeyondTheLimitsAtTheMenu", "bob +99999999999999999999 0", kBob + kEnd},
+        // 2 more than 2 to the 64th: a reader that let its count wrap around would open the list.
+        SessionCase{"TwoPastTwoToTheSixtyFourth",
+                    "bob 18446744073709551618 -18446744073709551618 0", kBob + kMenu + kEnd},
         SessionCase{"HugeAgeIsClamped", "bob 1 ann 1 99999999999999999999 1 1 2 2 0",
                     kBob + AddAndList("ann", 2147483647) + kEnd},
         SessionCase{"HugeNegativeAgeIsClamped", "bob 1 ann 1 -99999999999999999999 1 1 2 2 0",

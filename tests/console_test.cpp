@@ -395,6 +395,7 @@ TEST(WindowsConsoleTest, CtrlZThenEnterAtAPromptEndsTheInput) {
   console.Key("z");
   console.Expect(page + "\n");
   console.Check();
+  ASSERT_FALSE(HasFailure()) << "the run went on";
   EXPECT_EQ(console.Wait(), 0);
 }
 
@@ -417,6 +418,7 @@ TEST(WindowsConsoleTest, IgnoredCtrlCAtAPromptTakesTheNextLine) {
   console.Key("z");
   console.Expect(page + "\n");
   console.Check();
+  ASSERT_FALSE(HasFailure()) << "the run went on";
   EXPECT_EQ(console.Wait(), 0);
 }
 
@@ -432,6 +434,8 @@ TEST(WindowsConsoleTest, FailedClearEndsTheRun) {
   console.Expect("linden-lite: the output could not be written: cls could not clear the console\n" +
                  page + "\n");
   console.Check();
+  // A run that went on past the clear would wait at the menu for good.
+  ASSERT_FALSE(HasFailure());
   EXPECT_EQ(console.Wait(), 1 << 8);
 }
 
