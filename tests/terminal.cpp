@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "compare.h"
 #include "session.h"
@@ -149,7 +150,11 @@ std::string Terminal::Read(size_t size, int ms) {
     if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0) break;
     char buffer[4096];
     ssize_t n = read(master_, buffer, std::min(sizeof buffer, size - got.size()));
-    if (n <= 0) break;
+    if (n <= 0) {
+      // The terminal hung up: nothing more can come, but the caller asked to wait this long.
+      std::this_thread::sleep_until(deadline);
+      break;
+    }
     got.append(buffer, n);
   }
   return got;
