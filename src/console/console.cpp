@@ -63,7 +63,15 @@ Result WriteBoundStream(const char* data, std::size_t size) {
 constexpr std::size_t kBlock = 1 << 16;
 char pending[kBlock];
 char* const pending_end = pending + kBlock;
-char* out_next = pending;
+
+}  // namespace
+
+// Nothing is copied in before the console is bound.
+console_detail::FreeRoom console_detail::free_room = {pending, pending};
+
+namespace {
+
+char*& out_next = console_detail::free_room.next;
 
 std::size_t Room() {
   return static_cast<std::size_t>(pending_end - out_next);
@@ -146,7 +154,7 @@ void ShowWaitingLine() {
 
 namespace console_detail {
 
-void put(Text own_text) {
+void PutOwnText(Text own_text) {
   if (!console.streams.convert_own_texts) {
     Append(own_text.data, own_text.size);
     return;
@@ -161,8 +169,8 @@ void put(Text own_text) {
   if (room > Room()) Flush();
   out_next += platform::ToDisplay(own_text.data, own_text.size, out_next);
 }
-void put(const std::string& typed) {
-  Append(typed.data(), typed.size());
+void PutBytes(const char* data, std::size_t size) {
+  Append(data, size);
 }
 void put(int number) {
   char digits[16];
@@ -179,10 +187,6 @@ void put(Padded number) {
   std::fill_n(field, spaces, ' ');
   std::copy_n(digits, length, field + spaces);
   Append(field, spaces + length);
-}
-void put(BlankLine) {
-  if (out_next == pending_end) Flush();
-  *out_next++ = '\n';
 }
 
 }  // namespace console_detail
@@ -270,6 +274,7 @@ namespace {
 void Bind(const Binding& binding) {
   console = binding;
   out_next = pending;
+  console_detail::free_room.end = binding.streams.convert_own_texts ? pending : pending_end;
   input_next = input_end = 0;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -48,15 +49,40 @@ namespace console_detail {
 // Appends one piece to the output buffer. Only the piece types above are output: any other
 // argument (a size_t, a pointer, a mutable buffer) does not compile, since it means the call was
 // not meant for the console.
-void put(Text own_text);
+//
+// The free part of the buffer is [next, end). A piece whose bytes go out as they are, and whose
+// size is known where it is written, is copied straight in while it fits. While own texts are
+// converted for the terminal, `end` is the buffer's start, so that every piece takes the
+// out-of-line path, which converts own texts and flushes a full buffer.
+struct FreeRoom {
+  char* next;
+  char* end;
+};
+extern FreeRoom free_room;
+inline bool CopyIn(const char* data, std::size_t size) {
+  if (free_room.end - free_room.next < static_cast<std::ptrdiff_t>(size)) return false;
+  std::memcpy(free_room.next, data, size);
+  free_room.next += size;
+  return true;
+}
+void PutOwnText(Text own_text);
+void PutBytes(const char* data, std::size_t size);
+
+inline void put(Text own_text) {
+  if (!CopyIn(own_text.data, own_text.size)) PutOwnText(own_text);
+}
 template <std::size_t N>
 void put(const char (&own_text)[N]) {
   put(Text(own_text));
 }
-void put(const std::string& typed);
+inline void put(const std::string& typed) {
+  if (!CopyIn(typed.data(), typed.size())) PutBytes(typed.data(), typed.size());
+}
 void put(int number);
 void put(Padded number);
-void put(BlankLine);
+inline void put(BlankLine) {
+  if (!CopyIn("\n", 1)) PutBytes("\n", 1);
+}
 template <std::size_t N>
 void put(char (&)[N]) = delete;
 template <typename T>
