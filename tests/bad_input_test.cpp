@@ -25,9 +25,8 @@ TEST_P(BadInputTest, Transcript) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BadInputTest,
     ::testing::Values(
-        SessionCase{"EmptyInput", "", kLoginCrumb + "\n\n※※输入你的用户名※※\n    " + Farewell()},
-        SessionCase{"OnlyWhiteSpace", " \t\r\n\v\f \n",
-                    kLoginCrumb + "\n\n※※输入你的用户名※※\n    " + Farewell()},
+        SessionCase{"EmptyInput", "", kLoginPrompt + Farewell()},
+        SessionCase{"OnlyWhiteSpace", " \t\r\n\v\f \n", kLoginPrompt + Farewell()},
         SessionCase{"NulBytesInsideAWord", std::string("bob 1 a\0b 1 1 1 1 2 2 0", 23),
                     kBob + AddAndList(std::string("a\0b", 3)) + kEnd},
         SessionCase{"InvalidGbkKeptAsTyped", "bob 1 \xff\xfe\x81 1 1 1 1 2 2 0",

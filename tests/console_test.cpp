@@ -313,11 +313,11 @@ TEST(WindowsConsoleTest, FullEditionIsReadableAndPutsThePageBack) {
   WineConsole console(InCmd("linden.exe"));
   const std::string page = console.FirstLine();
   console.Expect(page + "\n");
-  console.Shows(kLoginCrumb + "\n\n※※输入你的用户名※※\n    ");
+  console.Shows(kLoginPrompt);
   console.Check();
 
   console.Line(kUser);
-  console.Shows("\f\n\n\t※欢迎回家※\n\t   " + kUserGbk + "\n\n" + kPause);
+  console.Shows(Greeting(kUserGbk));
   console.Check();
   console.Quiet();
   console.Key("x");
@@ -383,6 +383,17 @@ TEST(WindowsConsoleTest, ListingLongerThanOneConsoleWrite) {
   LeaveFromTheMenu(console, page);
 }
 
+// From the farewell, in a run the console host started: one key, the page the host prints after
+// the run, and status 0. A run that went on instead would wait for good, so a failure stops here.
+void LeaveThroughTheHost(WineConsole& console, const std::string& page) {
+  console.Check();
+  console.Key("z");
+  console.Expect(page + "\n");
+  console.Check();
+  if (::testing::Test::HasFailure()) return;
+  EXPECT_EQ(console.Wait(), 0);
+}
+
 // The console's own ways of ending a line, through the console host: it types Ctrl-Z, or starts
 // the program with Ctrl-C ignored. Whatever the console echoes for the key is cleared by the
 // next screen.
@@ -390,36 +401,26 @@ TEST(WindowsConsoleTest, CtrlZThenEnterAtAPromptEndsTheInput) {
   WineConsole console({ConsoleHostPath(), "--type-ctrl-z", "linden.exe"});
   const std::string page = console.FirstLine();
   console.Expect(page + "\n");
-  console.Shows(kLoginCrumb + "\n\n※※输入你的用户名※※\n    " + Farewell());
-  console.Check();
-  console.Key("z");
-  console.Expect(page + "\n");
-  console.Check();
-  ASSERT_FALSE(HasFailure()) << "the run went on";
-  EXPECT_EQ(console.Wait(), 0);
+  console.Shows(kLoginPrompt + Farewell());
+  LeaveThroughTheHost(console, page);
 }
 
 TEST(WindowsConsoleTest, IgnoredCtrlCAtAPromptTakesTheNextLine) {
   WineConsole console({ConsoleHostPath(), "--ignore-ctrl-c", "linden.exe"});
   const std::string page = console.FirstLine();
   console.Expect(page + "\n");
-  console.Shows(kLoginCrumb + "\n\n※※输入你的用户名※※\n    ");
+  console.Shows(kLoginPrompt);
   console.Check();
   console.Key("\x03");
   console.Line(kUser);
-  console.Shows("\f\n\n\t※欢迎回家※\n\t   " + kUserGbk + "\n\n" + kPause);
+  console.Shows(Greeting(kUserGbk));
   console.Check();
   console.Key("x");
   console.Shows("\f" + FullMenu(kUserGbk));
   console.Check();
   console.Line("0");
   console.Shows(Farewell());
-  console.Check();
-  console.Key("z");
-  console.Expect(page + "\n");
-  console.Check();
-  ASSERT_FALSE(HasFailure()) << "the run went on";
-  EXPECT_EQ(console.Wait(), 0);
+  LeaveThroughTheHost(console, page);
 }
 
 // When the command interpreter cannot be started, cls cannot clear the console: the run ends
@@ -454,11 +455,11 @@ TEST_P(WindowsCtrlCTest, EndsTheRunWithThePageBack) {
   WineConsole console({ConsoleHostPath(), "linden.exe"});
   const std::string page = console.FirstLine();
   console.Expect(page + "\n");
-  console.Shows(kLoginCrumb + "\n\n※※输入你的用户名※※\n    ");
+  console.Shows(kLoginPrompt);
   console.Check();
   if (GetParam().at_the_pause) {
     console.Line(kUser);
-    console.Shows("\f\n\n\t※欢迎回家※\n\t   " + kUserGbk + "\n\n" + kPause);
+    console.Shows(Greeting(kUserGbk));
     console.Check();
   }
 

@@ -11,8 +11,6 @@ namespace {
 
 using namespace expect;
 
-const std::string kLoginPrompt = kLoginCrumb + "\n\n※※输入你的用户名※※\n    ";
-
 // The null device is not a console: the program treats it as the empty file it reads like.
 TEST(StreamEdgesTest, NullDeviceAsInputIsAnEmptyFile) {
   RunOptions options;

@@ -41,9 +41,16 @@ inline std::string Farewell() {
   return "\f\n欢迎下次使用!\n\n" + kPause;
 }
 
+// The login screen as it waits for the name.
+inline const std::string kLoginPrompt = kLoginCrumb + "\n\n※※输入你的用户名※※\n    ";
+
+// The greeting for `user`, through its pause.
+inline std::string Greeting(const std::string& user) {
+  return "\f\n\n\t※欢迎回家※\n\t   " + user + "\n\n" + kPause;
+}
+
 inline std::string Login(const std::string& user) {
-  return kLoginCrumb + "\n\n※※输入你的用户名※※\n    \f\n\n\t※欢迎回家※\n\t   " + user + "\n\n" +
-         kPause + "\f";
+  return kLoginPrompt + Greeting(user) + "\f";
 }
 
 inline std::string FullMenu(const std::string& user, const std::string& level = "普通会员※",

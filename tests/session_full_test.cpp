@@ -29,8 +29,7 @@ INSTANTIATE_TEST_SUITE_P(
                         FullMenu("bob") + Farewell()},
         SessionCase{"NonNumbersRedrawTheMenu", "bob x -- \xd5\xc5 0",
                     kBob + FullMenu("bob") + FullMenu("bob") + FullMenu("bob") + Farewell()},
-        SessionCase{"EndOfInputAtLogin", "",
-                    kLoginCrumb + "\n\n※※输入你的用户名※※\n    " + Farewell()},
+        SessionCase{"EndOfInputAtLogin", "", kLoginPrompt + Farewell()},
         SessionCase{"EndOfInputAtTheMenu", "bob", kBob + Farewell()},
         SessionCase{
             "EndOfInputInsideAdd", "bob 1 ann 1",

@@ -154,7 +154,7 @@ void ShowWaitingLine() {
 
 namespace console_detail {
 
-void PutOwnText(Text own_text) {
+void putOwnText(Text own_text) {
   if (!console.streams.convert_own_texts) {
     Append(own_text.data, own_text.size);
     return;
@@ -169,7 +169,7 @@ void PutOwnText(Text own_text) {
   if (room > Room()) Flush();
   out_next += platform::ToDisplay(own_text.data, own_text.size, out_next);
 }
-void PutBytes(const char* data, std::size_t size) {
+void putBytes(const char* data, std::size_t size) {
   Append(data, size);
 }
 void put(int number) {

@@ -65,23 +65,23 @@ inline bool CopyIn(const char* data, std::size_t size) {
   free_room.next += size;
   return true;
 }
-void PutOwnText(Text own_text);
-void PutBytes(const char* data, std::size_t size);
+void putOwnText(Text own_text);
+void putBytes(const char* data, std::size_t size);
 
 inline void put(Text own_text) {
-  if (!CopyIn(own_text.data, own_text.size)) PutOwnText(own_text);
+  if (!CopyIn(own_text.data, own_text.size)) putOwnText(own_text);
 }
 template <std::size_t N>
 void put(const char (&own_text)[N]) {
   put(Text(own_text));
 }
 inline void put(const std::string& typed) {
-  if (!CopyIn(typed.data(), typed.size())) PutBytes(typed.data(), typed.size());
+  if (!CopyIn(typed.data(), typed.size())) putBytes(typed.data(), typed.size());
 }
 void put(int number);
 void put(Padded number);
 inline void put(BlankLine) {
-  if (!CopyIn("\n", 1)) PutBytes("\n", 1);
+  if (!CopyIn("\n", 1)) putBytes("\n", 1);
 }
 template <std::size_t N>
 void put(char (&)[N]) = delete;
