@@ -5,9 +5,14 @@
 // whole with the expected one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "compare.h"
@@ -20,10 +25,12 @@ namespace {
 using namespace expect;
 
 // The console's character cells: one cell for each character, as wine's console keeps them (so
-// its tabs reach a stop of 8 counted in characters), and rows that scroll.
+// its tabs reach a stop of 8 counted in characters), rows that wrap at the window's width, and
+// rows that scroll. The console moves its cursor to the next row as soon as a row is full; the
+// terminal that wine draws on, only when the next character comes.
 class Screen {
  public:
-  explicit Screen(int rows) : rows_(rows) {}
+  Screen(int rows, int columns) : rows_(rows), columns_(columns) {}
 
   // Text as a program writes it: "\n" ends a line, a tab moves to the next stop.
   void Write(const std::string& utf8) {
@@ -38,6 +45,10 @@ class Screen {
         while (column_ % 8 != 0);
       } else {
         Put(character);
+      }
+      if (column_ == columns_) {
+        column_ = 0;
+        LineFeed();
       }
     }
   }
@@ -129,6 +140,10 @@ class Screen {
   }
 
   void Put(const std::string& character) {
+    if (column_ >= columns_) {  // a character past the last column starts the next row
+      column_ = 0;
+      LineFeed();
+    }
     std::vector<std::string>& row = rows_[row_];
     if (static_cast<int>(row.size()) <= column_) row.resize(column_ + 1, " ");
     row[column_++] = character;
@@ -144,6 +159,7 @@ class Screen {
   }
 
   std::vector<std::vector<std::string>> rows_;
+  int columns_;
   int row_ = 0, column_ = 0;
 };
 
@@ -158,7 +174,10 @@ class WineConsole {
   // by `columns`.
   explicit WineConsole(const std::vector<std::string>& command, int rows = 25, int columns = 80,
                        const std::vector<std::string>& environment = {})
-      : rows_(rows), terminal_(Start(command, rows, columns, environment)), screen_(rows) {}
+      : rows_(rows),
+        columns_(columns),
+        terminal_(Start(command, rows, columns, environment)),
+        screen_(rows, columns) {}
 
   // The program writes `gbk`: a form feed stands for a clear, the waiting line for the pause.
   void Shows(const std::string& gbk) { Expect(GbkToUtf8(gbk)); }
@@ -185,14 +204,22 @@ class WineConsole {
     return screen_.Row(0);
   }
 
+  // The program's own waiting line is expected where it pauses, as where the system's pause
+  // cannot run.
+  void ExpectOwnPause() { system_pause_ = false; }
+
+  // What the console itself may echo for a key (wine sometimes echoes Ctrl-C as "^C" on the
+  // line): not the program's, so left out of the screen wherever it shows.
+  void IgnoreEcho(const std::string& echo) { ignored_echo_ = echo; }
+
   // Waits until the console shows the expected screen, then compares the two whole. The first
   // pause teaches the system's waiting line, in whatever language the system has.
   void Check() {
     const size_t pause = expected_.find(kOwnPause);
-    if (pause != std::string::npos && pause_line_.empty()) LearnPauseLine(pause);
+    if (system_pause_ && pause != std::string::npos && pause_line_.empty()) LearnPauseLine(pause);
     const std::string expected = ExpectedScreen();
-    Await([&] { return screen_.Text() == expected; });
-    EXPECT_TEXT(screen_.Text(), expected);
+    Await([&] { return Shown() == expected; });
+    EXPECT_TEXT(Shown(), expected);
   }
 
   // Checks that nothing more is drawn for a while.
@@ -220,18 +247,27 @@ class WineConsole {
     return start;
   }
 
+  std::string Shown() const {
+    std::string text = screen_.Text();
+    if (ignored_echo_.empty()) return text;
+    for (size_t at = text.find(ignored_echo_); at != std::string::npos;
+         at = text.find(ignored_echo_, at))
+      text.erase(at, ignored_echo_.size());
+    return text;
+  }
+
   std::string ExpectedScreen() const {
     std::string text = expected_;
-    for (size_t at = text.find(kOwnPause); at != std::string::npos;
-         at = text.find(kOwnPause, at + pause_line_.size()))
+    for (size_t at = system_pause_ ? text.find(kOwnPause) : std::string::npos;
+         at != std::string::npos; at = text.find(kOwnPause, at + pause_line_.size()))
       text.replace(at, kOwnPause.size(), pause_line_);
-    Screen screen(rows_);
+    Screen screen(rows_, columns_);
     screen.Write(text);
     return screen.Text();
   }
 
   void LearnPauseLine(size_t pause) {
-    Screen before(rows_);
+    Screen before(rows_, columns_);
     before.Write(expected_.substr(0, pause));
     const int row = before.CursorRow();
     Await([&] { return !screen_.Row(row).empty(); });
@@ -249,16 +285,18 @@ class WineConsole {
 
   void Drain(std::chrono::milliseconds time) {
     drawn_ += terminal_.During(static_cast<int>(time.count()));
-    screen_ = Screen(rows_);
+    screen_ = Screen(rows_, columns_);
     screen_.Draw(drawn_);
   }
 
-  int rows_;
+  int rows_, columns_;
   Terminal terminal_;
   std::string drawn_;     // all that wine has drawn
   Screen screen_;         // the screen it has drawn
   std::string expected_;  // what the console should show since the last clear
   std::string pause_line_;
+  bool system_pause_ = true;
+  std::string ignored_echo_;
 };
 
 const std::string kUser = u8"王小明";
@@ -405,8 +443,109 @@ TEST(WindowsConsoleTest, CtrlZThenEnterAtAPromptEndsTheInput) {
   LeaveThroughTheHost(console, page);
 }
 
+// A name longer than one console read, typed at the console: it arrives in several reads, is
+// stored whole and is found again.
+TEST(WindowsConsoleTest, NameLongerThanOneConsoleReadIsKeptWhole) {
+  std::string name;
+  for (int i = 0; i < 5000; ++i)
+    name += static_cast<char>('a' + i % 26);
+  WineConsole console(InCmd("linden-lite.exe"), 120, 100);
+  const std::string page = console.FirstLine();
+  console.Expect(page + "\n");
+  console.Shows(kLiteMenu);
+  console.Check();
+  console.Line("1");
+  console.Shows(Head(kAdd) + "请输入姓名:\n");
+  console.Line(name + " 1 30 13800 home");
+  console.Shows(kAddQuestions + Head(kAdd) + "※※已经成功添加联系人:<" + name +
+                ">!※※\n\n1:继续添加    2:返回主菜单\n");
+  console.Check();
+  console.Line("2");
+  console.Shows("\f" + kLiteMenu);
+  console.Line("4");
+  console.Shows(Head(kFind) + "输入需要查找的联系人的姓名:\n");
+  console.Line(name);
+  console.Shows("※※已找到联系人!※※\n\n" + Record(name, 1, 30, "13800", "home") + "\n" +
+                kFindPrompt);
+  console.Check();
+  console.Line("2");
+  console.Shows("\f" + kLiteMenu);
+  LeaveFromTheMenu(console, page);
+}
+
+// The path of a file of this test as the Windows programs name it, through wine's drive Z:.
+std::string WindowsPath(const std::string& path) {
+  std::string windows = "Z:" + path;
+  std::replace(windows.begin(), windows.end(), '/', '\\');
+  return windows;
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Input from a file, output to the console, as `linden-lite.exe < answers.txt` in a console
+// window: the console clears and shows the texts, and the pauses show the program's own line
+// without waiting.
+TEST(WindowsConsoleTest, FileInputWithOutputToTheConsole) {
+  const std::string answers = ::testing::TempDir() + "linden_console_answers.txt";
+  std::ofstream(answers, std::ios::binary) << "2\r\n0\r\n";
+  WineConsole console(InCmd("linden-lite.exe < " + WindowsPath(answers)));
+  console.ExpectOwnPause();
+  const std::string page = console.FirstLine();
+  console.Expect(page + "\n");
+  console.Shows(kLiteMenu + kEmptyList + kLiteMenu + Farewell());
+  console.Expect("status 0\n" + page + "\n");
+  console.Check();
+  EXPECT_EQ(console.Wait(), 0);
+}
+
+// Console input, output to a file, as `linden-lite.exe > out.txt`: the console shows only what
+// is typed, the pauses wait for a key there, and the file gets the redirected bytes: a form feed
+// for each clear, CR LF line ends, and the system's waiting line, which the pause writes there.
+TEST(WindowsConsoleTest, ConsoleInputWithOutputToAFile) {
+  const std::string output = ::testing::TempDir() + "linden_console_output.txt";
+  std::remove(output.c_str());
+  WineConsole console(InCmd("linden-lite.exe > " + WindowsPath(output)));
+  const std::string page = console.FirstLine();
+  console.Expect(page + "\n");
+  console.Check();
+  const std::string list = WithCrLf(kLiteMenu + Head(kList) + "※※当前无任何联系人记录！※※\n\n");
+  const auto await_file = [&](size_t size) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (FileText(output).size() < size && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  };
+  console.Line("2");
+  await_file(list.size() + 1);
+  console.Check();
+  console.Quiet();
+  const std::string written = FileText(output);
+  ASSERT_EQ(written.substr(0, list.size()), list);
+  const std::string pause_line = written.substr(list.size());
+  ASSERT_FALSE(pause_line.empty());
+  EXPECT_NE(pause_line, kPause) << "the program wrote its own waiting line";
+
+  console.Key("y");
+  console.Line("0");
+  const std::string whole =
+      list + pause_line + WithCrLf("\f" + kLiteMenu + "\f\n欢迎下次使用!\n\n") + pause_line;
+  await_file(whole.size());
+  console.Check();
+  console.Quiet();
+  console.Key("z");
+  console.Expect("status 0\n" + page + "\n");
+  console.Check();
+  EXPECT_EQ(console.Wait(), 0);
+  EXPECT_TEXT(FileText(output), whole);
+}
+
 TEST(WindowsConsoleTest, IgnoredCtrlCAtAPromptTakesTheNextLine) {
   WineConsole console({ConsoleHostPath(), "--ignore-ctrl-c", "linden.exe"});
+  console.IgnoreEcho("^C");
   const std::string page = console.FirstLine();
   console.Expect(page + "\n");
   console.Shows(kLoginPrompt);
@@ -423,21 +562,34 @@ TEST(WindowsConsoleTest, IgnoredCtrlCAtAPromptTakesTheNextLine) {
   LeaveThroughTheHost(console, page);
 }
 
-// When the command interpreter cannot be started, cls cannot clear the console: the run ends
-// there, with its line on the standard error and status 1, instead of drawing on.
-TEST(WindowsConsoleTest, FailedClearEndsTheRun) {
+// When the command interpreter cannot be started, cls and pause cannot run: the console itself
+// clears the window and the program's own waiting line waits for one key, so the run goes on to
+// its farewell and status 0, as a person who typed a book in it needs.
+TEST(WindowsConsoleTest, WithoutTheInterpreterTheConsoleClearsAndWaits) {
   WineConsole console({ConsoleHostPath(), "--no-interpreter", "linden-lite.exe"});
+  console.ExpectOwnPause();
   const std::string page = console.FirstLine();
   console.Expect(page + "\n");
   console.Shows(kLiteMenu);
   console.Check();
   console.Line("2");
-  console.Expect("linden-lite: the output could not be written: cls could not clear the console\n" +
-                 page + "\n");
+  console.Shows(Head(kList) + "※※当前无任何联系人记录！※※\n\n请按任意键继续. . .");
   console.Check();
-  // A run that went on past the clear would wait at the menu for good.
+  console.Quiet();
+  console.Key("y");
+  console.Shows("\n\f" + kLiteMenu);
+  console.Check();
+  console.Line("0");
+  console.Shows("\f\n欢迎下次使用!\n\n请按任意键继续. . .");
+  console.Check();
+  console.Quiet();
+  console.Key("z");
+  console.Shows("\n");
+  console.Expect(page + "\n");
+  console.Check();
+  // A run that still waited would wait for good.
   ASSERT_FALSE(HasFailure());
-  EXPECT_EQ(console.Wait(), 1 << 8);
+  EXPECT_EQ(console.Wait(), 0);
 }
 
 // Ctrl-C ends the program; the console host that started it then prints the page left behind.
@@ -453,6 +605,7 @@ class WindowsCtrlCTest : public ::testing::TestWithParam<CtrlCCase> {};
 
 TEST_P(WindowsCtrlCTest, EndsTheRunWithThePageBack) {
   WineConsole console({ConsoleHostPath(), "linden.exe"});
+  console.IgnoreEcho("^C");
   const std::string page = console.FirstLine();
   console.Expect(page + "\n");
   console.Shows(kLoginPrompt);

@@ -4,7 +4,7 @@
 
 #include "account_state.h"
 #include "console.h"
-#include "contacts.h"
+#include "contact_screens.h"
 
 inline void ResetProgramState() {
   a = 0;

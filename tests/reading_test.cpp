@@ -1,5 +1,6 @@
 // The input primitives: what a number or a word read takes, and what it leaves for the next.
 #include <climits>
+#include <new>
 
 #include "compare.h"
 #include "expected.h"
@@ -110,6 +111,24 @@ TEST(EndOfInputTest, EndsTheRunWithTheFarewell) {
     EXPECT_TEXT(RunSession(input, ReadNumberThenMark), expect::Farewell()) << input;
     EXPECT_TEXT(RunSession(input, ReadWordThenMark), expect::Farewell()) << input;
   }
+}
+
+// Memory running out while a screen's text is still in the output buffer: all of that text
+// reaches the output, and only then is the error line written.
+void WriteThenRunOutOfMemory() {
+  print(crumb::List, blank);
+  write("请输入姓名:");
+  throw std::bad_alloc();
+}
+
+TEST(OutputTest, TextWrittenBeforeAnErrorReachesTheOutputFirst) {
+  memory_platform::Start("");
+  OpenStandardConsole();
+  EXPECT_EQ(RunToFarewell("screen_tests", WriteThenRunOutOfMemory), 1);
+  EXPECT_TEXT(memory_platform::streams.output, "[当前:通讯录>查看联系人]\n\n请输入姓名:");
+  EXPECT_EQ(memory_platform::streams.errors,
+            "screen_tests: the run was stopped by an error: std::bad_alloc\n");
+  EXPECT_EQ(memory_platform::streams.output_before_errors, memory_platform::streams.output.size());
 }
 
 TEST(OutputTest, WritesPiecesInOrder) {

@@ -5,30 +5,28 @@
 
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "book.h"
+#include "memory_platform.h"
 #include "program_state.h"
 
 // Runs `screen` with the console reading `input` and returns all it wrote. The input must take
 // the screen to its end: running out of input throws out of the screen and fails the test.
 inline std::string RunScreen(const std::string& input, const std::function<void()>& screen) {
-  std::istringstream in(input);
-  std::ostringstream out;
-  OpenConsole(in, out);
+  memory_platform::Start(input);
+  OpenStandardConsole();
   screen();
   FlushConsole();
-  return out.str();
+  return memory_platform::streams.output;
 }
 
 // Runs a whole program loop the way main does, end of input included.
 inline std::string RunSession(const std::string& input, void (*program)()) {
-  std::istringstream in(input);
-  std::ostringstream out;
-  OpenConsole(in, out);
+  memory_platform::Start(input);
+  OpenStandardConsole();
   EXPECT_EQ(RunToFarewell("screen_tests", program), 0);
-  return out.str();
+  return memory_platform::streams.output;
 }
 
 class ScreenTest : public ::testing::Test {

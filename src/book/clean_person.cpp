@@ -1,5 +1,8 @@
 #include "console.h"
-#include "contacts.h"
+#include "contact_screens.h"
+
+// The undo of the clear; see contact_screens.h.
+int Restore = 0;
 
 void CleanPerson(Book* abs) {
   ScreenHead(crumb::Clean);

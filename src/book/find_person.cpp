@@ -1,5 +1,5 @@
 #include "console.h"
-#include "contacts.h"
+#include "contact_screens.h"
 #include "record.h"
 
 void FindPerson(Book* abs) {

@@ -6,9 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <istream>
 #include <iterator>
-#include <ostream>
 
 #include "platform.h"
 
@@ -36,71 +34,61 @@ void Check(Result result, const char* what) {
   if (!result.ok()) throw StreamFailure{what, result.failure};
 }
 
-// Where the console's bytes come from and go to, and how the two streams are attached.
-struct Binding {
-  Result (*read)(char* buffer, std::size_t size, std::size_t& count) = nullptr;
-  Result (*write)(const char* data, std::size_t size) = nullptr;
-  platform::Streams streams = {};
-};
-Binding console;
-
-// The streams OpenConsole binds.
-std::istream* bound_in = nullptr;
-std::ostream* bound_out = nullptr;
-
-Result ReadBoundStream(char* buffer, std::size_t size, std::size_t& count) {
-  const std::streamsize n = bound_in->rdbuf()->sgetn(buffer, static_cast<std::streamsize>(size));
-  count = n > 0 ? static_cast<std::size_t>(n) : 0;
-  return platform::kOk;
-}
-Result WriteBoundStream(const char* data, std::size_t size) {
-  bound_out->write(data, static_cast<std::streamsize>(size));
-  return *bound_out ? platform::kOk : Result{"the stream refused the text"};
-}
-
-// Output is collected here and handed on in blocks of about this size; a piece larger than a
-// block is handed on by itself, so the buffer never grows past it.
+// Output is collected in a buffer and handed on in blocks of about its size; a piece larger than
+// a block is handed on by itself, so the buffer never grows past it. Input is read a block at a
+// time too.
 constexpr std::size_t kBlock = 1 << 16;
-char pending[kBlock];
-char* const pending_end = pending + kBlock;
+
+// Everything the console keeps between calls. The free part of the output buffer is
+// console_detail::output, which the inline output path in console.h reads and moves on.
+struct Console {
+  platform::Streams streams{};
+  char output[kBlock];
+  // [input_next, input_end) of `input` is what has been read but not yet taken.
+  char input[kBlock];
+  std::size_t input_next = 0;
+  std::size_t input_end = 0;
+};
+Console console;
 
 }  // namespace
 
-// Nothing is copied in before the console is bound.
-console_detail::FreeRoom console_detail::free_room = {pending, pending};
+console_detail::OutputBuffer console_detail::output = {console.output, console.output + kBlock,
+                                                       false};
 
 namespace {
 
-char*& out_next = console_detail::free_room.next;
+using console_detail::output;
 
 std::size_t Room() {
-  return static_cast<std::size_t>(pending_end - out_next);
+  return static_cast<std::size_t>(output.end - output.next);
 }
 
-// Hands the buffer on; a failure ends the run at once.
-void Flush() {
-  if (out_next == pending) return;
-  const std::size_t size = static_cast<std::size_t>(out_next - pending);
-  out_next = pending;
-  Check(console.write(pending, size), kOutputLost);
+}  // namespace
+
+// A failure to hand the output on ends the run at once.
+void FlushConsole() {
+  if (output.next == console.output) return;
+  const std::size_t size = static_cast<std::size_t>(output.next - console.output);
+  output.next = console.output;
+  Check(platform::WriteOutput(console.output, size), kOutputLost);
 }
 
-void Append(const char* data, std::size_t size) {
+void console_detail::putBytes(const char* data, std::size_t size) {
   if (size > Room()) {
-    Flush();
+    FlushConsole();
     if (size >= kBlock) {
-      Check(console.write(data, size), kOutputLost);
+      Check(platform::WriteOutput(data, size), kOutputLost);
       return;
     }
   }
-  std::memcpy(out_next, data, size);
-  out_next += size;
+  std::memcpy(output.next, data, size);
+  output.next += size;
 }
 
-// Input is read a block at a time; [input_next, input_end) is what has not been taken yet.
-char input[kBlock];
-std::size_t input_next = 0;
-std::size_t input_end = 0;
+namespace {
+
+using console_detail::putBytes;
 
 const char kWaitingLine[] = "请按任意键继续. . .";
 const char kFarewell[] = "欢迎下次使用!";
@@ -118,17 +106,17 @@ constexpr int kEnd = -1;
 // far is flushed first, so that it stays visible while the program waits; bytes that are already
 // there are read without a flush, which changes nothing on the screen.
 int Peek() {
-  if (input_next == input_end) {
-    Flush();
-    input_next = 0;
-    input_end = 0;
-    Check(console.read(input, sizeof input, input_end), kInputLost);
-    if (input_end == 0) return kEnd;
+  if (console.input_next == console.input_end) {
+    FlushConsole();
+    console.input_next = 0;
+    console.input_end = 0;
+    Check(platform::ReadInput(console.input, kBlock, console.input_end), kInputLost);
+    if (console.input_end == 0) return kEnd;
   }
-  return static_cast<unsigned char>(input[input_next]);
+  return static_cast<unsigned char>(console.input[console.input_next]);
 }
 int TakeAndPeek() {
-  ++input_next;
+  ++console.input_next;
   return Peek();
 }
 
@@ -147,7 +135,7 @@ void SkipRestOfWord(int c) {
 
 void ShowWaitingLine() {
   write(kWaitingLine);
-  Flush();
+  FlushConsole();
 }
 
 }  // namespace
@@ -155,27 +143,24 @@ void ShowWaitingLine() {
 namespace console_detail {
 
 void putOwnText(Text own_text) {
-  if (!console.streams.convert_own_texts) {
-    Append(own_text.data, own_text.size);
+  if (!output.own_texts_converted) {
+    putBytes(own_text.data, own_text.size);
     return;
   }
   const std::size_t room = platform::DisplayRoom(own_text.size);
   if (room > kBlock) {
     std::string converted(room, '\0');
     converted.resize(platform::ToDisplay(own_text.data, own_text.size, converted.data()));
-    Append(converted.data(), converted.size());
+    putBytes(converted.data(), converted.size());
     return;
   }
-  if (room > Room()) Flush();
-  out_next += platform::ToDisplay(own_text.data, own_text.size, out_next);
-}
-void putBytes(const char* data, std::size_t size) {
-  Append(data, size);
+  if (room > Room()) FlushConsole();
+  output.next += platform::ToDisplay(own_text.data, own_text.size, output.next);
 }
 void put(int number) {
   char digits[16];
   const auto result = std::to_chars(std::begin(digits), std::end(digits), number);
-  Append(digits, static_cast<std::size_t>(result.ptr - digits));
+  putBytes(digits, static_cast<std::size_t>(result.ptr - digits));
 }
 void put(Padded number) {
   char field[64];
@@ -186,14 +171,10 @@ void put(Padded number) {
   const std::size_t spaces = width > length ? width - length : 0;
   std::fill_n(field, spaces, ' ');
   std::copy_n(digits, length, field + spaces);
-  Append(field, spaces + length);
+  putBytes(field, spaces + length);
 }
 
 }  // namespace console_detail
-
-void FlushConsole() {
-  Flush();
-}
 
 bool readNumber(int& value) {
   int c = StartOfWord();
@@ -220,20 +201,21 @@ void readWord(std::string& word) {
   word.clear();
   // The word is taken a run of buffered bytes at a time.
   while (c != kEnd && !IsSpace(c)) {
-    const std::size_t start = input_next;
-    while (input_next < input_end && !IsSpace(static_cast<unsigned char>(input[input_next])))
-      ++input_next;
-    word.append(input + start, input_next - start);
+    const std::size_t start = console.input_next;
+    while (console.input_next < console.input_end &&
+           !IsSpace(static_cast<unsigned char>(console.input[console.input_next])))
+      ++console.input_next;
+    word.append(console.input + start, console.input_next - start);
     c = Peek();
   }
 }
 
 void clearScreen() {
   if (console.streams.output_is_terminal) {
-    Flush();
+    FlushConsole();
     Check(platform::ClearTerminal(), kOutputLost);
   } else {
-    Append("\f", 1);
+    putBytes("\f", 1);
   }
 }
 
@@ -242,7 +224,7 @@ void pauseScreen() {
     print(kWaitingLine);
     return;
   }
-  Flush();
+  FlushConsole();
   Check(platform::PauseTerminal(ShowWaitingLine), kInputLost);
   if (!console.streams.pause_has_own_line) newLine();
 }
@@ -271,13 +253,6 @@ bool FollowUp(Text prompt, const std::function<void()>& invalid) {
 
 namespace {
 
-void Bind(const Binding& binding) {
-  console = binding;
-  out_next = pending;
-  console_detail::free_room.end = binding.streams.convert_own_texts ? pending : pending_end;
-  input_next = input_end = 0;
-}
-
 // Ends a run that cannot go on: the console put back, then one line on the standard error.
 int EndWithFailure(const char* program_name, const char* what, const char* why) {
   platform::CloseStandardStreams();
@@ -288,13 +263,9 @@ int EndWithFailure(const char* program_name, const char* what, const char* why) 
 }  // namespace
 
 void OpenStandardConsole() {
-  Bind(Binding{platform::ReadInput, platform::WriteOutput, platform::OpenStandardStreams()});
-}
-
-void OpenConsole(std::istream& in, std::ostream& out) {
-  bound_in = &in;
-  bound_out = &out;
-  Bind(Binding{ReadBoundStream, WriteBoundStream, {}});
+  console.streams = platform::OpenStandardStreams();
+  output = {console.output, console.output + kBlock, console.streams.convert_own_texts};
+  console.input_next = console.input_end = 0;
 }
 
 void Farewell() {
@@ -302,7 +273,7 @@ void Farewell() {
   newLine();
   print(kFarewell, blank);
   pauseScreen();
-  Flush();
+  FlushConsole();
 }
 
 int RunToFarewell(const char* program_name, void (*program)()) {
@@ -312,13 +283,13 @@ int RunToFarewell(const char* program_name, void (*program)()) {
     } catch (const EndOfInput&) {
       Farewell();
     }
-    Flush();
+    FlushConsole();
   } catch (const StreamFailure& failure) {
     return EndWithFailure(program_name, failure.what, failure.why);
   } catch (const std::exception& error) {
     // What was written up to the error still reaches the output, if it can.
     try {
-      Flush();
+      FlushConsole();
     } catch (const StreamFailure&) {
     }
     return EndWithFailure(program_name, "the run was stopped by an error: ", error.what());

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
-#include <iosfwd>
 #include <string>
 
 // The one choice variable of the whole program. Follow-up prompts, the account screens and the
@@ -50,26 +49,29 @@ namespace console_detail {
 // argument (a size_t, a pointer, a mutable buffer) does not compile, since it means the call was
 // not meant for the console.
 //
-// The free part of the buffer is [next, end). A piece whose bytes go out as they are, and whose
-// size is known where it is written, is copied straight in while it fits. While own texts are
-// converted for the terminal, `end` is the buffer's start, so that every piece takes the
-// out-of-line path, which converts own texts and flushes a full buffer.
-struct FreeRoom {
+// A piece whose bytes go out as they are, and whose size is known where it is written, is copied
+// straight into the free part of the buffer, [next, end), while it fits; anything else takes
+// the out-of-line path, which also flushes a full buffer. Own texts go out as they are unless
+// the terminal cannot show GBK: then `own_texts_converted` sends each of them through the
+// out-of-line path, which converts it.
+struct OutputBuffer {
   char* next;
   char* end;
+  bool own_texts_converted;
 };
-extern FreeRoom free_room;
+extern OutputBuffer output;
+
 inline bool CopyIn(const char* data, std::size_t size) {
-  if (free_room.end - free_room.next < static_cast<std::ptrdiff_t>(size)) return false;
-  std::memcpy(free_room.next, data, size);
-  free_room.next += size;
+  if (output.end - output.next < static_cast<std::ptrdiff_t>(size)) return false;
+  std::memcpy(output.next, data, size);
+  output.next += size;
   return true;
 }
 void putOwnText(Text own_text);
 void putBytes(const char* data, std::size_t size);
 
 inline void put(Text own_text) {
-  if (!CopyIn(own_text.data, own_text.size)) putOwnText(own_text);
+  if (output.own_texts_converted || !CopyIn(own_text.data, own_text.size)) putOwnText(own_text);
 }
 template <std::size_t N>
 void put(const char (&own_text)[N]) {
@@ -188,12 +190,9 @@ bool FollowUp(Text prompt, const std::function<void()>& invalid);
 // ---- Running a program --------------------------------------------------------------------
 
 // Binds the console to the process's standard input and output, as a terminal or as
-// redirected streams, whichever each of them is. Call once, first thing in main.
+// redirected streams, whichever each of them is. Call once, first thing in main (the in-process
+// tests call it again for each run, on their own platform).
 void OpenStandardConsole();
-
-// Binds the console to the given streams, which behave as redirected ones (no terminal
-// control, no conversion). The streams must outlive their use.
-void OpenConsole(std::istream& in, std::ostream& out);
 
 // How a run ends: clear, new line, "欢迎下次使用!", blank, pause.
 void Farewell();

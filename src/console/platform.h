@@ -59,12 +59,13 @@ constexpr std::size_t DisplayRoom(std::size_t gbk_size) {
 std::size_t ToDisplay(const char* gbk, std::size_t size, char* out);
 
 // Empties the terminal window the output is attached to. Everything written before has been
-// handed to WriteOutput.
+// handed to WriteOutput. A failure means the terminal itself refused.
 Result ClearTerminal();
 
 // Waits for one key typed at the terminal the input is attached to. Unless the system shows a
 // waiting line of its own (Streams::pause_has_own_line), `show_waiting_line` writes the
-// program's, once the terminal no longer echoes keys; the caller then ends that line. Input
+// program's, once the terminal no longer echoes keys; the caller then ends that line. Where the
+// system's own wait cannot run, the program's line is shown instead and the platform ends it. Input
 // already buffered by the console's reads stays where it is, and keys typed ahead stay for the
 // next read. The terminal is left in the mode it had, also when a signal ends the program during
 // the wait, and a signal the program was started with ignored stays ignored.

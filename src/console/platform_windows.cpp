@@ -1,7 +1,8 @@
 // Windows consoles: text goes to and comes from the console itself as UTF-16, converted from and
 // to GBK (code page 936) here, so that no C runtime's text-mode translation of a console stream
 // is involved and the texts read right whatever code page the console ends up with. The
-// command interpreter's "cls" and "pause" clear and wait, and code page 936 is set for the run.
+// command interpreter's "cls" and "pause" clear and wait, and code page 936 is set for the run;
+// when the interpreter cannot be started (a loaded machine), the console itself clears and waits.
 // Redirected streams are written and read through the C runtime's text mode (CR LF line ends).
 #include <io.h>
 #include <windows.h>
@@ -19,10 +20,19 @@ namespace {
 
 constexpr UINT kGbk = 936;
 
-HANDLE input_handle = INVALID_HANDLE_VALUE;
-HANDLE output_handle = INVALID_HANDLE_VALUE;
-bool input_is_console = false;
-bool output_is_console = false;
+// How the standard streams are attached, and what the run changed about the console.
+struct Console {
+  HANDLE input = INVALID_HANDLE_VALUE;
+  HANDLE output = INVALID_HANDLE_VALUE;
+  bool input_is_console = false;
+  bool output_is_console = false;
+  // The pages found at the start, where they were switched; 0 where they were left alone.
+  UINT saved_input_cp = 0;
+  UINT saved_output_cp = 0;
+  // Whether the next unit read from the console starts a line, where Ctrl-Z ends the input.
+  bool at_line_start = true;
+};
+Console console;
 
 // Console reads and writes stay well under the 64 KiB that older consoles serve all console
 // I/O from: these many UTF-16 units in a read, these many GBK bytes (at most twice as many
@@ -30,13 +40,9 @@ bool output_is_console = false;
 constexpr std::size_t kConsoleRead = 4096;
 constexpr std::size_t kConsoleWrite = 4096;
 
-// The pages found at the start, where they were switched; 0 where they were left alone.
-UINT saved_input_cp = 0;
-UINT saved_output_cp = 0;
-
 void RestoreCodePages() {
-  if (saved_input_cp != 0) SetConsoleCP(saved_input_cp);
-  if (saved_output_cp != 0) SetConsoleOutputCP(saved_output_cp);
+  if (console.saved_input_cp != 0) SetConsoleCP(console.saved_input_cp);
+  if (console.saved_output_cp != 0) SetConsoleOutputCP(console.saved_output_cp);
 }
 
 // Ctrl-C, Ctrl-Break and closing the window end the program without running atexit handlers or
@@ -82,7 +88,7 @@ Result WriteConsoleText(const char* gbk, std::size_t size) {
     }
     for (std::size_t done = 0; done < length;) {
       DWORD written = 0;
-      if (!WriteConsoleW(output_handle, shown + done, static_cast<DWORD>(length - done), &written,
+      if (!WriteConsoleW(console.output, shown + done, static_cast<DWORD>(length - done), &written,
                          nullptr) ||
           written == 0) {
         return Result{"the console refused the text"};
@@ -97,23 +103,24 @@ Result WriteConsoleText(const char* gbk, std::size_t size) {
 
 // A line typed at the console, as GBK bytes, a piece at a time: what a piece leaves of a long
 // line stays in the console for the next read. Ctrl-Z typed at the start of a line ends the
-// input, as it does for the C runtime.
+// input, as it does for the C runtime; further into a line, where a piece may start, it is text.
 Result ReadConsoleText(char* buffer, std::size_t size, std::size_t& bytes) {
   wchar_t wide[kConsoleRead];
   // Each UTF-16 unit becomes at most two GBK bytes.
   const DWORD room = static_cast<DWORD>(std::min(std::size(wide), size / 2));
   for (;;) {
     DWORD count = 0;
-    if (!ReadConsoleW(input_handle, wide, room, &count, nullptr)) {
+    if (!ReadConsoleW(console.input, wide, room, &count, nullptr)) {
       return Result{"the console refused the read"};
     }
     // Ctrl-C breaks off the read: the console event that follows it ends the program, unless
     // the program was started with Ctrl-C ignored, and then the read goes on.
     if (count == 0 && GetLastError() == ERROR_OPERATION_ABORTED) continue;
-    if (count == 0 || wide[0] == 0x1a) {
+    if (count == 0 || (console.at_line_start && wide[0] == 0x1a)) {
       bytes = 0;
       return kOk;
     }
+    console.at_line_start = wide[count - 1] == L'\n';
     const int n = WideCharToMultiByte(kGbk, 0, wide, static_cast<int>(count), buffer,
                                       static_cast<int>(size), nullptr, nullptr);
     if (n <= 0) return Result{"the typed text could not be converted"};
@@ -125,23 +132,24 @@ Result ReadConsoleText(char* buffer, std::size_t size, std::size_t& bytes) {
 }  // namespace
 
 Streams OpenStandardStreams() {
-  input_handle = GetStdHandle(STD_INPUT_HANDLE);
-  output_handle = GetStdHandle(STD_OUTPUT_HANDLE);
-  input_is_console = IsConsole(input_handle);
-  output_is_console = IsConsole(output_handle);
+  console = Console{};
+  console.input = GetStdHandle(STD_INPUT_HANDLE);
+  console.output = GetStdHandle(STD_OUTPUT_HANDLE);
+  console.input_is_console = IsConsole(console.input);
+  console.output_is_console = IsConsole(console.output);
   // The input page decides how typed keys arrive, the output page what "cls" and "pause" write.
-  if (input_is_console && GetConsoleCP() != kGbk) {
-    saved_input_cp = GetConsoleCP();
+  if (console.input_is_console && GetConsoleCP() != kGbk) {
+    console.saved_input_cp = GetConsoleCP();
     SetConsoleCP(kGbk);
   }
-  if (output_is_console && GetConsoleOutputCP() != kGbk) {
-    saved_output_cp = GetConsoleOutputCP();
+  if (console.output_is_console && GetConsoleOutputCP() != kGbk) {
+    console.saved_output_cp = GetConsoleOutputCP();
     SetConsoleOutputCP(kGbk);
   }
-  if (saved_input_cp != 0 || saved_output_cp != 0) {
+  if (console.saved_input_cp != 0 || console.saved_output_cp != 0) {
     SetConsoleCtrlHandler(RestoreOnConsoleEvent, TRUE);
   }
-  return Streams{input_is_console, output_is_console, false, true};
+  return Streams{console.input_is_console, console.output_is_console, false, true};
 }
 
 void CloseStandardStreams() {
@@ -149,7 +157,7 @@ void CloseStandardStreams() {
 }
 
 Result ReadInput(char* buffer, std::size_t size, std::size_t& count) {
-  if (input_is_console) return ReadConsoleText(buffer, size, count);
+  if (console.input_is_console) return ReadConsoleText(buffer, size, count);
   const int n = _read(0, buffer, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
   if (n < 0) return Result{std::strerror(errno)};
   count = static_cast<std::size_t>(n);
@@ -157,7 +165,7 @@ Result ReadInput(char* buffer, std::size_t size, std::size_t& count) {
 }
 
 Result WriteOutput(const char* data, std::size_t size) {
-  if (output_is_console) return WriteConsoleText(data, size);
+  if (console.output_is_console) return WriteConsoleText(data, size);
   while (size > 0) {
     const unsigned block = static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30));
     const int n = _write(1, data, block);
@@ -174,18 +182,77 @@ void ReportError(const char* program, const char* what, const char* why) {
   }
 }
 
+// Never called: the console shows GBK itself, once its page is 936 (OpenStandardStreams never
+// asks for conversion). A copy, so that the contract holds anyway.
 std::size_t ToDisplay(const char* gbk, std::size_t size, char* out) {
   std::memcpy(out, gbk, size);
   return size;
 }
 
-// The command interpreter's own commands; each reports success with status 0.
-Result ClearTerminal() {
-  return std::system("cls") == 0 ? kOk : Result{"cls could not clear the console"};
+namespace {
+
+// The window emptied through the console itself: every cell blank in the current colours, and
+// the cursor at the top left, as "cls" leaves it.
+Result ClearThroughTheConsole() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(console.output, &info))
+    return Result{"the console cannot be cleared"};
+  const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+  const COORD home = {0, 0};
+  DWORD done = 0;
+  if (!FillConsoleOutputCharacterW(console.output, L' ', cells, home, &done) ||
+      !FillConsoleOutputAttribute(console.output, info.wAttributes, cells, home, &done) ||
+      !SetConsoleCursorPosition(console.output, home)) {
+    return Result{"the console cannot be cleared"};
+  }
+  return kOk;
 }
 
-Result PauseTerminal(void (*)()) {
-  return std::system("pause") == 0 ? kOk : Result{"pause could not wait for a key"};
+// Whether a key event is one key pressed, not a modifier alone.
+bool IsKeyPress(const INPUT_RECORD& record) {
+  if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) return false;
+  switch (record.Event.KeyEvent.wVirtualKeyCode) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+    case VK_LWIN:
+    case VK_RWIN:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// The program's own waiting line, one key read as the console's input events, and the line end.
+Result PauseThroughTheConsole(void (*show_waiting_line)()) {
+  show_waiting_line();
+  for (;;) {
+    INPUT_RECORD record;
+    DWORD count = 0;
+    if (!ReadConsoleInputW(console.input, &record, 1, &count)) {
+      return Result{"the console refused the read"};
+    }
+    if (count == 1 && IsKeyPress(record)) break;
+  }
+  return WriteOutput("\n", 1);
+}
+
+}  // namespace
+
+// The command interpreter's own commands, each reporting success with status 0. A machine too
+// loaded to start the interpreter now and then must not cost the user the run: the console does
+// the same work itself then, and only its own refusal is an error.
+Result ClearTerminal() {
+  if (std::system("cls") == 0) return kOk;
+  return ClearThroughTheConsole();
+}
+
+Result PauseTerminal(void (*show_waiting_line)()) {
+  if (std::system("pause") == 0) return kOk;
+  return PauseThroughTheConsole(show_waiting_line);
 }
 
 }  // namespace platform

@@ -5,13 +5,12 @@
 // its input can account for.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <sstream>
-#include <streambuf>
+#include <string>
 
 #include "full_edition.h"
 #include "lite_edition.h"
+#include "memory_platform.h"
 #include "program_state.h"
 
 namespace {
@@ -23,34 +22,6 @@ constexpr size_t kOutputPerInputByte = MAX * 100 + kMaxInput;
 constexpr size_t kOutputConstant = 1 << 16;
 constexpr int kStartingPoints[] = {0, 5000, 12000, 2147483647};
 
-// Discards what the session writes, counting it, and stops the run as a finding as soon as it
-// passes the limit, so a screen that repeats without end is caught while it repeats.
-class BoundedOutput : public std::streambuf {
- public:
-  explicit BoundedOutput(size_t limit) : limit_(limit) {}
-
- protected:
-  int_type overflow(int_type c) override {
-    Count(1);
-    return traits_type::not_eof(c);
-  }
-  std::streamsize xsputn(const char*, std::streamsize n) override {
-    Count(static_cast<size_t>(n));
-    return n;
-  }
-
- private:
-  void Count(size_t n) {
-    written_ += n;
-    if (written_ > limit_) {
-      std::fprintf(stderr, "output passed %zu bytes\n", limit_);
-      std::abort();
-    }
-  }
-  size_t limit_;
-  size_t written_ = 0;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -59,10 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetProgramState();
   Membership_Level = std::min((run >> 1) & 3, 2);
   Bonds = kStartingPoints[(run >> 3) & 3];
-  std::istringstream in(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
-  BoundedOutput counter(kOutputPerInputByte * size + kOutputConstant);
-  std::ostream out(&counter);
-  OpenConsole(in, out);
+  // The output is only counted; a screen that repeats without end is caught while it repeats.
+  memory_platform::Start(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+  memory_platform::streams.keep_output = false;
+  memory_platform::streams.output_limit = kOutputPerInputByte * size + kOutputConstant;
+  OpenStandardConsole();
   if (RunToFarewell("session_fuzzer", run & 1 ? lite::Run : full::Run) != 0) std::abort();
   return 0;
 }

@@ -1,3 +1,0 @@
-#include "contacts.h"
-
-int Restore = 0;

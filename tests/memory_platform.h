@@ -1,0 +1,32 @@
+// The platform of the in-process tests and the fuzzer, linked in place of the system's: both
+// standard streams are redirected ones held in memory. The console above it is the program's
+// own, unchanged; only where its bytes come from and go to differs.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace memory_platform {
+
+// The streams of one run.
+struct Streams {
+  std::string input;
+  std::size_t input_taken = 0;
+  // Everything written to the output, unless `keep_output` is false; `output_size` counts it
+  // either way, and a run that writes more than `output_limit` bytes aborts as a finding.
+  std::string output;
+  bool keep_output = true;
+  std::size_t output_size = 0;
+  std::size_t output_limit = static_cast<std::size_t>(-1);
+  // What was written to the standard error, and how much output had been written by then.
+  std::string errors;
+  std::size_t output_before_errors = 0;
+};
+
+// The streams the platform reads and writes; set before each run.
+extern Streams streams;
+
+// Starts a run that reads `input`: everything else empty.
+void Start(const std::string& input);
+
+}  // namespace memory_platform
