@@ -29,7 +29,8 @@ Streams OpenStandardStreams() {
 
 void CloseStandardStreams() {}
 
-Result ReadInput(char* buffer, std::size_t size, std::size_t& count) {
+Result ReadInput(char* buffer, std::size_t size, std::size_t& count, void (*show_output)()) {
+  show_output();
   count = std::min(size, streams.input.size() - streams.input_taken);
   std::memcpy(buffer, streams.input.data() + streams.input_taken, count);
   streams.input_taken += count;

@@ -79,8 +79,17 @@ Terminal::Terminal(const TerminalStart& start) {
   winsize size{};
   size.ws_row = start.rows;
   size.ws_col = start.columns;
+  // Every new terminal starts in the same mode: a spare one tells which.
+  int spare_master = -1, spare_slave = -1;
+  if (openpty(&spare_master, &spare_slave, nullptr, nullptr, &size) == 0) {
+    tcgetattr(spare_slave, &shell_mode_);
+    close(spare_slave);
+    close(spare_master);
+  }
+  if (start.shell_mode) start.shell_mode(shell_mode_);
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ == 0) {
+    if (start.shell_mode) tcsetattr(STDIN_FILENO, TCSANOW, &shell_mode_);
     for (const std::string& variable : start.environment)
       putenv(const_cast<char*>(variable.c_str()));
     if (!start.directory.empty() && chdir(start.directory.c_str()) != 0) _exit(125);
@@ -131,6 +140,10 @@ void Terminal::Signal(int signal_number) {
   const pid_t group = tcgetpgrp(master_);
   ASSERT_GT(group, 0);
   kill(-group, signal_number);
+}
+
+void Terminal::SignalStarter(int signal_number) {
+  kill(pid_, signal_number);
 }
 
 int Terminal::Wait() {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct TerminalStart {
   bool nonblocking =
       false;  // the terminal left non-blocking (O_NONBLOCK), as by an earlier program
   unsigned short rows = 25, columns = 80;
+  // Changes the shell's mode the program starts in: a new terminal's mode otherwise.
+  std::function<void(termios&)> shell_mode;
 };
 
 // The program at `path` on its own, in the locale `locale` (LC_ALL).
@@ -50,8 +53,16 @@ class Terminal {
 
   termios Mode() const;
 
+  // The mode the shell started the program in, which it must find again whenever the program
+  // does not wait at the terminal, and when it has ended.
+  const termios& ShellMode() const { return shell_mode_; }
+
   // Sends `signal_number` to the program.
   void Signal(int signal_number);
+
+  // Sends `signal_number` to the process the terminal was opened for: the program, or for a job
+  // the shell-like parent.
+  void SignalStarter(int signal_number);
 
   // Waits for the program (or, for a job, its parent) to end; the raw wait status.
   int Wait();
@@ -61,6 +72,7 @@ class Terminal {
 
   int master_ = -1;
   pid_t pid_ = -1;
+  termios shell_mode_{};
   bool waited_ = false;
 };
 

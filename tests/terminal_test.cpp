@@ -84,7 +84,7 @@ std::string UntilKey(bool gb_terminal, const std::string& gbk) {
 TEST(TerminalTest, Utf8TerminalShowsTextsAsUtf8AndPausesForOneKey) {
   Terminal terminal(ProgramPath(Program::Full), "C.UTF-8");
   ASSERT_TEXT(terminal.Next(kUtf8Login), kUtf8Login);
-  const termios before = terminal.Mode();
+  const termios before = terminal.ShellMode();
 
   // The name and the menu choice on one line: the choice waits in the buffer during the pause.
   terminal.Type(kName + " 2\n");
@@ -108,7 +108,8 @@ TEST(TerminalTest, Utf8TerminalShowsTextsAsUtf8AndPausesForOneKey) {
   const std::string menu = OnTerminal("\n") + kClear + Utf8Menu(kName);
   ASSERT_TEXT(terminal.Next(menu), menu);
   EXPECT_TEXT(terminal.During(300), "") << "a key's bytes were read as a menu choice";
-  EXPECT_TRUE(SameMode(terminal.Mode(), before));
+  // The menu waits for its line in the same mode of the program's.
+  EXPECT_TRUE(SameMode(terminal.Mode(), waiting));
 
   // A Chinese name typed here is stored as typed, listed and found.
   terminal.Type("1\n");
@@ -183,13 +184,11 @@ const std::string kUtf8EmptyList =
     UntilKey(expect::Head(expect::kList) + "※※当前无任何联系人记录！※※\n\n" + expect::kPause);
 
 // Starts the lite edition on a UTF-8 terminal and opens the list screen, whose pause then waits.
-// Returns the terminal's mode from before the pause.
+// Returns the shell's mode, which the program started in.
 termios OpenListPause(Terminal& terminal) {
   EXPECT_TEXT(terminal.Next(kUtf8LiteMenu), kUtf8LiteMenu);
-  terminal.During(100);
-  const termios before = terminal.Mode();
   terminal.Answer("2\n", kUtf8EmptyList);
-  return before;
+  return terminal.ShellMode();
 }
 
 bool InKeyMode(const termios& mode) {
@@ -403,30 +402,49 @@ TEST(TerminalTest, KeysTypedAheadOfThePauseAreKept) {
   ASSERT_TEXT(terminal.Next(shown), shown);
 }
 
+std::string FileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Waits up to five seconds for the file at `path` to hold `text`; true when it does.
+bool AwaitFile(const std::string& path, const std::string& text) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (FileText(path) != text) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
 // The pause follows the input and the display follows the output. Input from the terminal and
-// output to a file: the pause waits for its key, and the file gets the redirected bytes.
+// output to a file: the lines typed are edited and echoed on the terminal, the pause waits for
+// its key, and the file gets the redirected bytes.
 TEST(TerminalTest, TerminalInputWithOutputToAFile) {
   using namespace expect;
   const std::string path = ::testing::TempDir() + "linden_terminal_output";
   TerminalStart start = StartIn(ProgramPath(Program::Lite), "C.UTF-8");
   start.output_file = path;
   Terminal terminal(start);
-  terminal.During(300);
-  const termios before = terminal.Mode();
+  ASSERT_TRUE(AwaitFile(path, kLiteMenu));
   terminal.Answer("2\n", "");
-  ASSERT_TRUE(AwaitKeyMode(terminal, true)) << "the pause did not wait for a key";
+  const std::string listed = kLiteMenu + kEmptyList.substr(0, kEmptyList.size() - 2);
+  ASSERT_TRUE(AwaitFile(path, listed)) << "the list did not wait at its pause";
+  EXPECT_TEXT(terminal.During(300), "");
+  EXPECT_TRUE(InKeyMode(terminal.Mode()));
   terminal.Type("x");
-  ASSERT_TRUE(AwaitKeyMode(terminal, false));
+  ASSERT_TRUE(AwaitFile(path, kLiteMenu + kEmptyList + kLiteMenu));
   terminal.Answer("0\n", "");
-  ASSERT_TRUE(AwaitKeyMode(terminal, true));
+  const std::string farewell = Farewell();
+  ASSERT_TRUE(AwaitFile(
+      path, kLiteMenu + kEmptyList + kLiteMenu + farewell.substr(0, farewell.size() - 1)));
   terminal.Type("y");
   const int status = terminal.Wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-  EXPECT_TRUE(SameMode(terminal.Mode(), before));
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream written;
-  written << file.rdbuf();
-  EXPECT_TEXT(written.str(), kLiteMenu + kEmptyList + kLiteMenu + Farewell());
+  EXPECT_TRUE(SameMode(terminal.Mode(), terminal.ShellMode()));
+  EXPECT_TEXT(FileText(path), kLiteMenu + kEmptyList + kLiteMenu + Farewell());
 }
 
 // Input from a file and output to a UTF-8 terminal: clears are escape sequences, texts are

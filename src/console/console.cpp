@@ -107,10 +107,9 @@ constexpr int kEnd = -1;
 // there are read without a flush, which changes nothing on the screen.
 int Peek() {
   if (console.input_next == console.input_end) {
-    FlushConsole();
     console.input_next = 0;
     console.input_end = 0;
-    Check(platform::ReadInput(console.input, kBlock, console.input_end), kInputLost);
+    Check(platform::ReadInput(console.input, kBlock, console.input_end, FlushConsole), kInputLost);
     if (console.input_end == 0) return kEnd;
   }
   return static_cast<unsigned char>(console.input[console.input_next]);

@@ -39,8 +39,13 @@ void CloseStandardStreams();
 // Reads at most `size` bytes of standard input into `buffer`, waiting until at least one is
 // there, and sets `count` to how many were read. A count of 0 with an ok result means the input
 // is at its end (end of file, a closed pipe, Ctrl-Z at a Windows console). Text typed at a
-// Windows console arrives as GBK bytes.
-Result ReadInput(char* buffer, std::size_t size, std::size_t& count);
+// Windows console arrives as GBK bytes; a line typed at a POSIX terminal is edited first, and
+// handed over when it is whole, one line a read.
+//
+// `show_output` hands on what the program has written; it is called before any wait, and at a
+// POSIX terminal only once keys no longer echo by themselves, so that every key typed after the
+// prompt could be seen is shown by the editor.
+Result ReadInput(char* buffer, std::size_t size, std::size_t& count, void (*show_output)());
 
 // Writes the `size` bytes at `data` to standard output, all of them or fail. On a Windows
 // console they are GBK text shown through the console itself; anywhere else they are written as

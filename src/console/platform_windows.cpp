@@ -156,7 +156,8 @@ void CloseStandardStreams() {
   RestoreCodePages();
 }
 
-Result ReadInput(char* buffer, std::size_t size, std::size_t& count) {
+Result ReadInput(char* buffer, std::size_t size, std::size_t& count, void (*show_output)()) {
+  show_output();
   if (console.input_is_console) return ReadConsoleText(buffer, size, count);
   const int n = _read(0, buffer, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
   if (n < 0) return Result{std::strerror(errno)};
