@@ -15,6 +15,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -36,8 +37,16 @@ namespace {
   _exit(127);
 }
 
+// SIGUSR1 to the shell-like parent: it takes the terminal back from the running job, as a shell
+// does for a job it puts in the background.
+void TakeTheTerminal(int) {
+  tcsetpgrp(STDIN_FILENO, getpgrp());
+}
+
 // The part of a shell that runs one job in the foreground: it hands the terminal to the job,
-// takes it back when the job stops, says so, and on the next line typed continues the job.
+// takes it back when the job stops, says so, and on the next line typed continues the job in
+// the foreground; a line "kill" instead ends it where it is, as `kill %1` does (SIGTERM, then
+// SIGCONT so that a stopped job takes it).
 [[noreturn]] void RunAsJob(const TerminalStart& start) {
   const pid_t job = fork();
   if (job == 0) {
@@ -49,18 +58,27 @@ namespace {
   }
   setpgid(job, job);
   signal(SIGTTOU, SIG_IGN);
+  signal(SIGUSR1, TakeTheTerminal);
   for (;;) {
     int status = 0;
-    if (waitpid(job, &status, WUNTRACED) < 0) _exit(126);
+    if (waitpid(job, &status, WUNTRACED) < 0) {
+      if (errno == EINTR) continue;
+      _exit(126);
+    }
     if (!WIFSTOPPED(status))
       _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     tcsetpgrp(STDIN_FILENO, getpgrp());
     const char kStopped[] = "[stopped]\n";
     if (write(STDOUT_FILENO, kStopped, sizeof kStopped - 1) < 0) _exit(126);
+    std::string line;
     char c = 0;
-    while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
+    while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n')
+      line += c;
+    if (line == "kill") {
+      kill(-job, SIGTERM);
+    } else {
+      tcsetpgrp(STDIN_FILENO, job);
     }
-    tcsetpgrp(STDIN_FILENO, job);
     kill(-job, SIGCONT);
   }
 }
@@ -146,9 +164,13 @@ void Terminal::SignalStarter(int signal_number) {
   kill(pid_, signal_number);
 }
 
-int Terminal::Wait() {
+int Terminal::Wait(int ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   int status = 0;
-  waitpid(pid_, &status, 0);
+  while (waitpid(pid_, &status, ms < 0 ? 0 : WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) return kStillRunning;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   waited_ = true;
   return status;
 }

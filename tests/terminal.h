@@ -64,8 +64,9 @@ class Terminal {
   // the shell-like parent.
   void SignalStarter(int signal_number);
 
-  // Waits for the program (or, for a job, its parent) to end; the raw wait status.
-  int Wait();
+  // Waits for the program (or, for a job, its parent) to end, for at most `ms` milliseconds
+  // (-1: as long as it takes); the raw wait status, or kStillRunning.
+  int Wait(int ms = -1);
 
  private:
   std::string Read(size_t size, int ms);
