@@ -22,7 +22,7 @@
 namespace {
 
 struct Config {
-  std::string full, lite, points, host, runner;
+  std::string full, lite, points, host, runner, slow_shell_mode;
   bool crlf = false;
 };
 Config config;
@@ -67,6 +67,10 @@ const std::string& ConsoleHostPath() {
 
 const std::string& RunnerPath() {
   return config.runner;
+}
+
+const std::string& SlowShellModePath() {
+  return Given(config.slow_shell_mode, "--slow-shell-mode");
 }
 
 namespace {
@@ -229,6 +233,8 @@ int main(int argc, char** argv) {
       config.host = value("--host=");
     } else if (arg.rfind("--runner=", 0) == 0) {
       config.runner = value("--runner=");
+    } else if (arg.rfind("--slow-shell-mode=", 0) == 0) {
+      config.slow_shell_mode = value("--slow-shell-mode=");
     } else if (arg == "--crlf") {
       config.crlf = true;
     } else {

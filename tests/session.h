@@ -7,6 +7,8 @@
 //   --host=PATH              the console host, a Windows test helper (see
 //   programs/console_host.cpp)
 //   --runner=PATH            optional loader to start them with (wine for the Windows build)
+//   --slow-shell-mode=PATH   a library that slows the programs' change to a line mode
+//                            (programs/slow_shell_mode.cpp), preloaded by one terminal test
 //   --crlf                   the programs write Windows text-mode line ends
 #pragma once
 
@@ -37,6 +39,7 @@ const std::string& ProgramPath(Program program);
 const std::string& ConsoleHostPath();
 // The loader that starts the programs, or "" when they start on their own.
 const std::string& RunnerPath();
+const std::string& SlowShellModePath();
 
 // How a standard stream reaches the program.
 enum class Stream {

@@ -48,6 +48,9 @@ class Terminal {
   // Whatever the program writes within `ms` milliseconds.
   std::string During(int ms) { return Read(SIZE_MAX, ms); }
 
+  // What the terminal shows next, read until `size` bytes have come or `ms` milliseconds passed.
+  std::string Read(size_t size, int ms);
+
   // Types `keys` and checks that the terminal shows their echo and then `shown`.
   void Answer(const std::string& keys, const std::string& shown);
 
@@ -69,8 +72,6 @@ class Terminal {
   int Wait(int ms = -1);
 
  private:
-  std::string Read(size_t size, int ms);
-
   int master_ = -1;
   pid_t pid_ = -1;
   termios shell_mode_{};

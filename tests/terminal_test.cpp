@@ -229,63 +229,198 @@ void PrintTo(const SignalCase& c, std::ostream* os) {
 
 class PauseSignalTest : public ::testing::TestWithParam<SignalCase> {};
 
-// A signal at the pause: with its default action it ends the program with the terminal's mode
-// put back; ignored by the parent, it stays ignored and the pause waits on for its key.
-TEST_P(PauseSignalTest, EndsWithTheModeBackOrIsIgnored) {
-  const SignalCase& c = GetParam();
-  TerminalStart start = StartIn(ProgramPath(Program::Lite), "C.UTF-8");
-  if (c.ignored) start.ignored_signals = {c.signal_number};
-  Terminal terminal(start);
-  const termios before = OpenListPause(terminal);
-  ASSERT_TRUE(InKeyMode(terminal.Mode()));
+// Sends the case's signal, by its key or with kill.
+void Send(Terminal& terminal, const SignalCase& c) {
   if (c.keys.empty()) {
     terminal.Signal(c.signal_number);
   } else {
     terminal.Type(c.keys);
   }
+}
+
+void ExpectEndedBy(Terminal& terminal, int signal_number) {
+  const int status = terminal.Wait(5000);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "status " << status;
+}
+
+TerminalStart LiteStartedWith(const SignalCase& c) {
+  TerminalStart start = StartIn(ProgramPath(Program::Lite), "C.UTF-8");
+  if (c.ignored) start.ignored_signals = {c.signal_number};
+  return start;
+}
+
+// A signal at the pause: with its default action it ends the program with the terminal's mode
+// put back; ignored by the parent, it stays ignored and the pause waits on for its key.
+TEST_P(PauseSignalTest, EndsWithTheModeBackOrIsIgnored) {
+  const SignalCase& c = GetParam();
+  Terminal terminal(LiteStartedWith(c));
+  const termios before = OpenListPause(terminal);
+  ASSERT_TRUE(InKeyMode(terminal.Mode()));
+  Send(terminal, c);
   if (c.ignored) {
     EXPECT_TEXT(terminal.During(300), "");
     EXPECT_TRUE(InKeyMode(terminal.Mode()));
     LeaveThroughTheFarewell(terminal);
   } else {
-    const int status = terminal.Wait();
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number) << "status " << status;
+    ExpectEndedBy(terminal, c.signal_number);
   }
   EXPECT_TRUE(SameMode(terminal.Mode(), before));
+}
+
+// The same at a prompt, where the program waits for a line in its own mode: ended, the shell's
+// mode is back; ignored, the prompt takes its line.
+class PromptSignalTest : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(PromptSignalTest, EndsWithTheModeBackOrIsIgnored) {
+  const SignalCase& c = GetParam();
+  Terminal terminal(LiteStartedWith(c));
+  ASSERT_TEXT(terminal.Next(kUtf8LiteMenu), kUtf8LiteMenu);
+  ASSERT_TRUE(AwaitKeyMode(terminal, true));
+  Send(terminal, c);
+  if (c.ignored) {
+    EXPECT_TEXT(terminal.During(300), "");
+    terminal.Answer("2\n", kUtf8EmptyList);
+    LeaveThroughTheFarewell(terminal);
+  } else {
+    ExpectEndedBy(terminal, c.signal_number);
+  }
+  EXPECT_TRUE(SameMode(terminal.Mode(), terminal.ShellMode()));
 }
 
 std::string SignalName(const ::testing::TestParamInfo<SignalCase>& info) {
   return info.param.label;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PauseSignalTest,
-                         ::testing::Values(SignalCase{"CtrlC", SIGINT, "\x03", false},
-                                           SignalCase{"CtrlCIgnored", SIGINT, "\x03", true},
-                                           SignalCase{"CtrlBackslash", SIGQUIT, "\x1c", false},
-                                           SignalCase{"CtrlBackslashIgnored", SIGQUIT, "\x1c",
-                                                      true},
-                                           SignalCase{"Term", SIGTERM, "", false},
-                                           SignalCase{"TermIgnored", SIGTERM, "", true},
-                                           SignalCase{"HangUpIgnored", SIGHUP, "", true},
-                                           // A write into a pipe whose reader has gone.
-                                           SignalCase{"BrokenPipe", SIGPIPE, "", false},
-                                           SignalCase{"BrokenPipeIgnored", SIGPIPE, "", true}),
-                         SignalName);
+// Every signal whose default action ends the program, by its key where it has one, with its
+// default action and, for some, ignored.
+const auto kSignalCases = ::testing::Values(
+    SignalCase{"CtrlC", SIGINT, "\x03", false}, SignalCase{"CtrlCIgnored", SIGINT, "\x03", true},
+    SignalCase{"CtrlBackslash", SIGQUIT, "\x1c", false},
+    SignalCase{"CtrlBackslashIgnored", SIGQUIT, "\x1c", true},
+    SignalCase{"Term", SIGTERM, "", false}, SignalCase{"TermIgnored", SIGTERM, "", true},
+    SignalCase{"HangUp", SIGHUP, "", false}, SignalCase{"HangUpIgnored", SIGHUP, "", true},
+    // A write into a pipe whose reader has gone.
+    SignalCase{"BrokenPipe", SIGPIPE, "", false},
+    SignalCase{"BrokenPipeIgnored", SIGPIPE, "", true}, SignalCase{"User1", SIGUSR1, "", false},
+    SignalCase{"User2", SIGUSR2, "", false}, SignalCase{"Alarm", SIGALRM, "", false},
+    SignalCase{"VirtualAlarm", SIGVTALRM, "", false}, SignalCase{"Profiling", SIGPROF, "", false},
+    SignalCase{"CpuLimit", SIGXCPU, "", false}, SignalCase{"FileSizeLimit", SIGXFSZ, "", false});
+
+INSTANTIATE_TEST_SUITE_P(Table, PauseSignalTest, kSignalCases, SignalName);
+INSTANTIATE_TEST_SUITE_P(Table, PromptSignalTest, kSignalCases, SignalName);
 
 // Ctrl-Z at the pause gives the shell back its own terminal mode; continued, the pause takes up
-// its key mode again and still waits for one key.
+// its key mode again and still waits for one key, also after a second stop.
 TEST(TerminalTest, StopAndContinueAtThePause) {
+  TerminalStart start = StartIn(ProgramPath(Program::Lite), "C.UTF-8");
+  start.as_job = true;
+  Terminal terminal(start);
+  const termios before = OpenListPause(terminal);
+  for (int stop = 0; stop < 2; ++stop) {
+    terminal.Type("\x1a");
+    ASSERT_TEXT(terminal.Next("[stopped]\r\n"), "[stopped]\r\n");
+    EXPECT_TRUE(SameMode(terminal.Mode(), before));
+    terminal.Answer("\n", "");
+    EXPECT_TRUE(AwaitKeyMode(terminal, true));
+    EXPECT_TEXT(terminal.During(300), "") << "drew on before a key was pressed";
+  }
+  LeaveThroughTheFarewell(terminal);
+  EXPECT_TRUE(SameMode(terminal.Mode(), before));
+}
+
+// Ctrl-Z at a prompt after a pause has ended: stopped with the shell's mode, continued with the
+// program's, and the prompt takes its line.
+TEST(TerminalTest, StopAtAPromptAfterAPause) {
+  TerminalStart start = StartIn(ProgramPath(Program::Lite), "C.UTF-8");
+  start.as_job = true;
+  Terminal terminal(start);
+  const termios before = OpenListPause(terminal);
+  terminal.Type("x");
+  const std::string menu = OnTerminal("\n") + kClear + kUtf8LiteMenu;
+  ASSERT_TEXT(terminal.Next(menu), menu);
+  terminal.Type("\x1a");
+  ASSERT_TEXT(terminal.Next("[stopped]\r\n"), "[stopped]\r\n");
+  EXPECT_TRUE(SameMode(terminal.Mode(), before));
+  terminal.Answer("\n", "");
+  EXPECT_TRUE(AwaitKeyMode(terminal, true));
+  terminal.Answer("0\n", UntilKey(expect::Farewell()));
+  terminal.Type(" ");
+  EXPECT_TEXT(terminal.Next("\r\n"), "\r\n");
+  const int status = terminal.Wait(5000);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_TRUE(SameMode(terminal.Mode(), before));
+}
+
+// A program that leads its own session (ssh -t, tmux new, exec) cannot be stopped: the kernel
+// discards Ctrl-Z. The program's mode must be back at once, at the pause and at a prompt, so
+// that keys are still taken one at a time and not echoed by the kernel.
+TEST(TerminalTest, StopThatCannotHappenKeepsTheProgramsMode) {
+  Terminal terminal(ProgramPath(Program::Lite), "C.UTF-8");
+  OpenListPause(terminal);
+  terminal.Type("\x1a");
+  EXPECT_TEXT(terminal.During(300), "");
+  EXPECT_TRUE(InKeyMode(terminal.Mode()));
+  terminal.Type("x");
+  const std::string menu = OnTerminal("\n") + kClear + kUtf8LiteMenu;
+  ASSERT_TEXT(terminal.Next(menu), menu);
+  terminal.Type("\x1a");
+  EXPECT_TEXT(terminal.During(300), "");
+  EXPECT_TRUE(InKeyMode(terminal.Mode()));
+  terminal.Answer("2\n", kUtf8EmptyList);
+  LeaveThroughTheFarewell(terminal);
+  EXPECT_TRUE(SameMode(terminal.Mode(), terminal.ShellMode()));
+}
+
+// A continue that arrives while an ending signal's handler puts the shell's mode back must not
+// set the program's mode again before the program ends. A preloaded library makes putting the
+// shell's mode back take a fifth of a second, and the continue comes in the middle of it.
+TEST(TerminalTest, ContinueWhileEndingLeavesTheShellsMode) {
+#if defined(__APPLE__)
+  GTEST_SKIP() << "the test preloads a library, which macOS does not allow here";
+#endif
+  TerminalStart start = StartIn(ProgramPath(Program::Lite), "C.UTF-8");
+  start.environment.push_back("LD_PRELOAD=" + SlowShellModePath());
+  // AddressSanitizer's runtime must otherwise come first.
+  start.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+  Terminal terminal(start);
+  OpenListPause(terminal);
+  ASSERT_TRUE(InKeyMode(terminal.Mode()));
+  terminal.Signal(SIGTERM);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  terminal.SignalStarter(SIGCONT);
+  ExpectEndedBy(terminal, SIGTERM);
+  EXPECT_TRUE(SameMode(terminal.Mode(), terminal.ShellMode()));
+}
+
+// A read error at the pause (here the job was put in the background by its shell, with SIGTTIN
+// ignored, so that its read fails with EIO) ends the run as every read error does.
+TEST(TerminalTest, ReadErrorAtThePauseEndsTheRun) {
+  TerminalStart start = StartIn(ProgramPath(Program::Lite), "C.UTF-8");
+  start.as_job = true;
+  start.ignored_signals = {SIGTTIN};
+  Terminal terminal(start);
+  OpenListPause(terminal);
+  terminal.SignalStarter(SIGUSR1);  // the shell takes the terminal
+  terminal.During(100);
+  terminal.Type("x");
+  const std::string error = "linden-lite: the input could not be read: Input/output error\r\n";
+  EXPECT_TEXT(terminal.Next(error), error);
+  const int status = terminal.Wait(5000);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+}
+
+// `kill %1` on a job stopped at the pause: the job ends at once, in the background, without
+// stopping again to put the terminal's mode back.
+TEST(TerminalTest, JobStoppedAtThePauseCanBeKilled) {
   TerminalStart start = StartIn(ProgramPath(Program::Lite), "C.UTF-8");
   start.as_job = true;
   Terminal terminal(start);
   const termios before = OpenListPause(terminal);
   terminal.Type("\x1a");
   ASSERT_TEXT(terminal.Next("[stopped]\r\n"), "[stopped]\r\n");
-  EXPECT_TRUE(SameMode(terminal.Mode(), before));
-  terminal.Answer("\n", "");
-  EXPECT_TRUE(AwaitKeyMode(terminal, true));
-  EXPECT_TEXT(terminal.During(300), "") << "drew on before a key was pressed";
-  LeaveThroughTheFarewell(terminal);
+  terminal.Type("kill\n");
+  const int status = terminal.Wait(5000);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << "status " << status;
   EXPECT_TRUE(SameMode(terminal.Mode(), before));
 }
 
@@ -330,6 +465,28 @@ TEST_P(PauseKeyTest, TakesOneWholeKey) {
   EXPECT_TEXT(terminal.During(300), "");
 }
 
+// A key whose bytes arrive apart, as over a slow link: Esc, and 20 ms later the rest of an arrow
+// key, is one key; the "2" after it reaches the menu.
+TEST(TerminalTest, KeyArrivingInPiecesIsOneKey) {
+  Terminal terminal(ProgramPath(Program::Lite), "C.UTF-8");
+  OpenListPause(terminal);
+  terminal.Type("\x1b");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  terminal.Type("[A2\n");
+  const std::string shown = OnTerminal("\n") + kClear + kUtf8LiteMenu + kUtf8EmptyList;
+  ASSERT_TEXT(terminal.Next(shown), shown);
+  EXPECT_TEXT(terminal.During(300), "");
+}
+
+// Esc alone is a key too: the pause ends within a fraction of a second.
+TEST(TerminalTest, LoneEscEndsThePauseSoon) {
+  Terminal terminal(ProgramPath(Program::Lite), "C.UTF-8");
+  OpenListPause(terminal);
+  terminal.Type("\x1b");
+  const std::string menu = OnTerminal("\n") + kClear + kUtf8LiteMenu;
+  EXPECT_TEXT(terminal.Read(menu.size(), 500), menu);
+}
+
 std::string KeyName(const ::testing::TestParamInfo<KeyCase>& info) {
   return info.param.label;
 }
@@ -343,6 +500,8 @@ INSTANTIATE_TEST_SUITE_P(Table, PauseKeyTest,
                                            KeyCase{"CsiArrowKey", "\x1b[A", false},
                                            KeyCase{"CsiFunctionKey", "\x1b[15~", false},
                                            KeyCase{"Gbk", "\xb0\xa1", true},
+                                           KeyCase{"LowestGbLead", "\x81\x40", true},
+                                           KeyCase{"HighestGbLead", "\xfe\xfe", true},
                                            KeyCase{"Gb18030LowestDigit", "\x81\x30\x81\x30", true},
                                            KeyCase{"Gb18030HighestDigit", "\x81\x39\xfe\x39", true},
                                            KeyCase{"LeadThenSlashIsTwoBytes", "\x81\x2f", true},
@@ -357,6 +516,7 @@ struct LocaleCase {
   std::string variable;
   std::string locale;
   bool gb_terminal;
+  std::string also = "";  // a later variable, NAME=VALUE, that must not count
 };
 void PrintTo(const LocaleCase& c, std::ostream* os) {
   *os << c.label;
@@ -368,6 +528,7 @@ TEST_P(LocaleTest, ChoosesTheDisplay) {
   const LocaleCase& c = GetParam();
   TerminalStart start = StartIn(ProgramPath(Program::Lite), "");
   start.environment = {"LC_ALL=", "LC_CTYPE=", "LANG=", c.variable + "=" + c.locale};
+  if (!c.also.empty()) start.environment.push_back(c.also);
   Terminal terminal(start);
   const std::string menu = ShownOn(c.gb_terminal, expect::kLiteMenu);
   EXPECT_TEXT(terminal.Next(menu), menu);
@@ -388,7 +549,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LocaleCase{"BareZhSg", "LANG", "zh_SG", true},
                       LocaleCase{"Gb18030WithModifier", "LANG", "xx_XX.GB18030@stroke", true},
                       LocaleCase{"GbkWithModifier", "LC_CTYPE", "xx_XX.GBK@radical", true},
-                      LocaleCase{"Utf8WithModifier", "LANG", "xx_XX.UTF-8@euro", false}),
+                      LocaleCase{"Utf8WithModifier", "LANG", "xx_XX.UTF-8@euro", false},
+                      // The first variable set decides, also when it names no character set.
+                      LocaleCase{"FirstSetWithoutCharset", "LC_ALL", "xx_XX", false,
+                                 "LANG=xx_XX.GBK"}),
     LocaleName);
 
 // Keys typed before the pause began stay in the terminal's queue for it: here the second line,
