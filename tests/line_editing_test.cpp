@@ -321,13 +321,14 @@ TEST(LineEditingTest, PastedLinesReachTheReadsInOrder) {
     script += typed::AddContact(name, 1 + i % 2, i, std::to_string(1000 + i), "addr");
     records += Record(name, 1 + i % 2, i, std::to_string(1000 + i), "addr");
   }
-  // The key for the listing's pause is typed ahead with the rest.
-  script += typed::ListContacts() + "x" + typed::Leave();
+  // The keys for the listing's pause and the farewell's are typed ahead with the rest, the last
+  // one on a line of its own that has not ended.
+  script += typed::ListContacts() + "x" + typed::Leave() + " ";
   Terminal terminal(StartOn(Kind::Utf8, Program::Lite));
   ASSERT_TEXT(terminal.Next(ShownOn(Kind::Utf8, kLiteMenu)), ShownOn(Kind::Utf8, kLiteMenu));
   for (std::size_t at = 0; at < script.size(); at += 1024)
     terminal.Type(script.substr(at, 1024));
-  const std::string farewell = ShownOn(Kind::Utf8, "\f\n欢迎下次使用!\n\n请按任意键继续. . .");
+  const std::string farewell = ShownOn(Kind::Utf8, "\f\n欢迎下次使用!\n\n" + expect::kPause);
   std::string shown;
   const auto ends_with_farewell = [&] {
     return shown.size() >= farewell.size() &&
@@ -341,7 +342,6 @@ TEST(LineEditingTest, PastedLinesReachTheReadsInOrder) {
   ASSERT_NE(at, std::string::npos);
   EXPECT_TEXT(shown.substr(at, listing.size()), listing);
   EXPECT_TRUE(ends_with_farewell());
-  terminal.Type("x");
   const int status = terminal.Wait(5000);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }

@@ -216,6 +216,23 @@ TEST(LineEditorTest, KeysTypedAheadComeFromTheWaitingLines) {
   EXPECT_FALSE(editor.HasLine());
 }
 
+// With no whole line waiting, a key typed ahead is the first of the line in progress.
+TEST(LineEditorTest, KeyTypedAheadComesFromTheLineInProgress) {
+  Editor editor(Charset::kUtf8);
+  editor.SetKeys(SaneKeys());
+  std::string echo;
+  for (char c : "y" + kZhang)
+    editor.Type(static_cast<unsigned char>(c), &echo);
+  std::string keys;
+  for (unsigned char key; editor.TakeTypedAhead(key);)
+    keys += static_cast<char>(key);
+  EXPECT_EQ(keys, "y" + kZhang);
+  EXPECT_FALSE(editor.LineInProgress());
+  editor.Type('\n', &echo);
+  char line[16];
+  EXPECT_EQ(std::string(line, editor.TakeLine(line, sizeof line)), "\n");
+}
+
 // A line longer than the reader's buffer is handed over in pieces, in order.
 TEST(LineEditorTest, LongLineIsHandedOverInPieces) {
   Editor editor(Charset::kUtf8);

@@ -240,13 +240,21 @@ std::size_t Editor::TakeLine(char* buffer, std::size_t size) {
 }
 
 bool Editor::TakeTypedAhead(unsigned char& byte) {
-  if (waiting_.empty() || waiting_.front().empty()) return false;
-  const std::string& first = waiting_.front();
-  byte = static_cast<unsigned char>(first[waiting_taken_++]);
-  if (waiting_taken_ == first.size()) {
-    waiting_.pop_front();
-    waiting_taken_ = 0;
+  if (!waiting_.empty()) {
+    const std::string& first = waiting_.front();
+    if (first.empty()) return false;
+    byte = static_cast<unsigned char>(first[waiting_taken_++]);
+    if (waiting_taken_ == first.size()) {
+      waiting_.pop_front();
+      waiting_taken_ = 0;
+    }
+    return true;
   }
+  if (line_.empty()) return false;
+  byte = static_cast<unsigned char>(line_.front());
+  line_.erase(0, 1);
+  if (--characters_.front().size == 0) characters_.erase(characters_.begin());
+  if (characters_.empty()) expected_ = 0;
   return true;
 }
 

@@ -65,8 +65,9 @@ class Editor {
   // the end of the input. A line longer than `size` is handed over in pieces. Only with HasLine().
   std::size_t TakeLine(char* buffer, std::size_t size);
 
-  // Takes the next byte of the waiting lines, for a key typed ahead; false when none waits before
-  // an end of the input.
+  // Takes the next byte typed ahead, for a key: of the waiting lines, else of the line in
+  // progress (the kernel's line mode hands a key that too); false when there is none before an
+  // end of the input.
   bool TakeTypedAhead(unsigned char& byte);
 
  private:
