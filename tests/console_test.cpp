@@ -543,6 +543,18 @@ TEST(WindowsConsoleTest, ConsoleInputWithOutputToAFile) {
   EXPECT_TEXT(FileText(output), whole);
 }
 
+// A read error with the standard error at the console: the line is shown in Chinese through the
+// console, after the program has put the console's code page back.
+TEST(WindowsConsoleTest, ErrorLineIsReadableOnTheConsole) {
+  WineConsole console({ConsoleHostPath(), "--input-directory", "linden-lite.exe"});
+  const std::string page = console.FirstLine();
+  console.Expect(page + "\n");
+  console.Shows(kLiteMenu + "linden-lite: 输入无法读取：Invalid argument\n");
+  console.Expect(page + "\n");
+  console.Check();
+  EXPECT_EQ(console.Wait(), 1 << 8);
+}
+
 TEST(WindowsConsoleTest, IgnoredCtrlCAtAPromptTakesTheNextLine) {
   WineConsole console({ConsoleHostPath(), "--ignore-ctrl-c", "linden.exe"});
   console.IgnoreEcho("^C");

@@ -29,12 +29,10 @@ TEST(StreamEdgesTest, FullDeviceEndsWithStatusOneAndTheReason) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
   RunOptions options;
   options.output_path = "/dev/full";
-  EXPECT_OUTCOME(
-      RunProgram(Program::Full, "bob 2 x 0", options),
-      Expect("", 1, "linden: the output could not be written: No space left on device\n"));
-  EXPECT_OUTCOME(
-      RunProgram(Program::Lite, "2 x 0", options),
-      Expect("", 1, "linden-lite: the output could not be written: No space left on device\n"));
+  EXPECT_OUTCOME(RunProgram(Program::Full, "bob 2 x 0", options),
+                 Expect("", 1, "linden: 输出无法写入：No space left on device\n"));
+  EXPECT_OUTCOME(RunProgram(Program::Lite, "2 x 0", options),
+                 Expect("", 1, "linden-lite: 输出无法写入：No space left on device\n"));
 }
 
 // Output that cannot be written ends the run at once: the program does not go on reading an
@@ -44,9 +42,8 @@ TEST(StreamEdgesTest, LostOutputEndsTheRunWithoutReadingOn) {
   RunOptions options;
   options.output_path = "/dev/full";
   options.input = Stream::PipeLeftOpen;
-  EXPECT_OUTCOME(
-      RunProgram(Program::Full, "", options),
-      Expect("", 1, "linden: the output could not be written: No space left on device\n"));
+  EXPECT_OUTCOME(RunProgram(Program::Full, "", options),
+                 Expect("", 1, "linden: 输出无法写入：No space left on device\n"));
 }
 
 // A read error is no end of the input: no farewell, and status 1 with the reason.
@@ -56,9 +53,9 @@ TEST(StreamEdgesTest, ReadErrorEndsWithStatusOneAndTheReason) {
   // The Windows C runtime reports the read of a directory as an invalid argument.
   const std::string why = RunnerPath().empty() ? "Is a directory\n" : "Invalid argument\n";
   EXPECT_OUTCOME(RunProgram(Program::Full, "", options),
-                 Expect(kLoginPrompt, 1, "linden: the input could not be read: " + why));
+                 Expect(kLoginPrompt, 1, "linden: 输入无法读取：" + why));
   EXPECT_OUTCOME(RunProgram(Program::Lite, "", options),
-                 Expect(kLiteMenu, 1, "linden-lite: the input could not be read: " + why));
+                 Expect(kLiteMenu, 1, "linden-lite: 输入无法读取：" + why));
 }
 
 // Some launchers hand over streams left non-blocking. Input that comes slowly through such a
@@ -108,7 +105,7 @@ TEST(StreamEdgesTest, MemoryRunningOutEndsWithStatusOneAndTheReason) {
   const std::string word(50 << 20, 'w');
   EXPECT_OUTCOME(RunProgram(Program::Full, "bob 1 " + word + " 1 1 1 1 2 2 0", options),
                  Expect(Login("bob") + FullMenu("bob") + Head(kAdd) + "请输入姓名:\n", 1,
-                        "linden: the run was stopped by an error: std::bad_alloc\n"));
+                        "linden: 运行因错误中止：std::bad_alloc\n"));
 }
 
 }  // namespace

@@ -126,8 +126,7 @@ TEST(OutputTest, TextWrittenBeforeAnErrorReachesTheOutputFirst) {
   OpenStandardConsole();
   EXPECT_EQ(RunToFarewell("screen_tests", WriteThenRunOutOfMemory), 1);
   EXPECT_TEXT(memory_platform::streams.output, "[当前:通讯录>查看联系人]\n\n请输入姓名:");
-  EXPECT_EQ(memory_platform::streams.errors,
-            "screen_tests: the run was stopped by an error: std::bad_alloc\n");
+  EXPECT_EQ(memory_platform::streams.errors, "screen_tests: 运行因错误中止：std::bad_alloc\n");
   EXPECT_EQ(memory_platform::streams.output_before_errors, memory_platform::streams.output.size());
 }
 

@@ -393,17 +393,40 @@ TEST(TerminalTest, ContinueWhileEndingLeavesTheShellsMode) {
 }
 
 // A read error at the pause (here the job was put in the background by its shell, with SIGTTIN
-// ignored, so that its read fails with EIO) ends the run as every read error does.
+// ignored, so that its read fails with EIO) ends the run as every read error does. The line on
+// the standard error is in the terminal's character set: UTF-8, or GBK on a GB terminal.
 TEST(TerminalTest, ReadErrorAtThePauseEndsTheRun) {
-  TerminalStart start = StartIn(ProgramPath(Program::Lite), "C.UTF-8");
-  start.as_job = true;
-  start.ignored_signals = {SIGTTIN};
+  for (bool gb_terminal : {false, true}) {
+    TerminalStart start =
+        StartIn(ProgramPath(Program::Lite), gb_terminal ? kUninstalledGbLocale : "C.UTF-8");
+    start.as_job = true;
+    start.ignored_signals = {SIGTTIN};
+    Terminal terminal(start);
+    const std::string list =
+        UntilKey(gb_terminal,
+                 expect::Head(expect::kList) + "※※当前无任何联系人记录！※※\n\n" + expect::kPause);
+    ASSERT_TEXT(terminal.Next(ShownOn(gb_terminal, expect::kLiteMenu)),
+                ShownOn(gb_terminal, expect::kLiteMenu));
+    terminal.Answer("2\n", list);
+    terminal.SignalStarter(SIGUSR1);  // the shell takes the terminal
+    terminal.During(100);
+    terminal.Type("x");
+    const std::string error = gb_terminal ? "linden-lite: 输入无法读取：Input/output error\r\n"
+                                          : u8"linden-lite: 输入无法读取：Input/output error\r\n";
+    EXPECT_TEXT(terminal.Next(error), error);
+    const int status = terminal.Wait(5000);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+  }
+}
+
+// Output to a full device, the standard error at a UTF-8 terminal: the error line is converted
+// for the terminal that shows it, though the output is not.
+TEST(TerminalTest, ErrorLineIsShownInTheTerminalsCharacterSet) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+  TerminalStart start = StartIn(ProgramPath(Program::Full), "C.UTF-8");
+  start.output_file = "/dev/full";
   Terminal terminal(start);
-  OpenListPause(terminal);
-  terminal.SignalStarter(SIGUSR1);  // the shell takes the terminal
-  terminal.During(100);
-  terminal.Type("x");
-  const std::string error = "linden-lite: the input could not be read: Input/output error\r\n";
+  const std::string error = u8"linden: 输出无法写入：No space left on device\r\n";
   EXPECT_TEXT(terminal.Next(error), error);
   const int status = terminal.Wait(5000);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;

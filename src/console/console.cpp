@@ -27,8 +27,10 @@ struct StreamFailure {
   const char* why;
 };
 
-const char kOutputLost[] = "the output could not be written: ";
-const char kInputLost[] = "the input could not be read: ";
+// The heads of the line on the standard error; the system's reason follows each.
+const char kOutputLost[] = "输出无法写入：";
+const char kInputLost[] = "输入无法读取：";
+const char kStoppedByError[] = "运行因错误中止：";
 
 void Check(Result result, const char* what) {
   if (!result.ok()) throw StreamFailure{what, result.failure};
@@ -291,7 +293,7 @@ int RunToFarewell(const char* program_name, void (*program)()) {
       FlushConsole();
     } catch (const StreamFailure&) {
     }
-    return EndWithFailure(program_name, "the run was stopped by an error: ", error.what());
+    return EndWithFailure(program_name, kStoppedByError, error.what());
   }
   platform::CloseStandardStreams();
   return 0;

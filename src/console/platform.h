@@ -52,7 +52,10 @@ Result ReadInput(char* buffer, std::size_t size, std::size_t& count, void (*show
 // they are (with the CR LF line ends of the Windows text mode on Windows).
 Result WriteOutput(const char* data, std::size_t size);
 
-// Writes one line to the standard error, "<program>: <what><why>", without allocating.
+// Writes one line to the standard error, "<program>: <what><why>", without allocating. `what` is
+// one of the program's own texts (GBK); `why` the system's reason, or the platform's own in
+// GBK. The line is shown as UTF-8 where the standard error is a terminal that does not show GBK,
+// through the console itself on a Windows console, and as GBK bytes anywhere else.
 void ReportError(const char* program, const char* what, const char* why);
 
 // Writes the display form of the program's own GBK text to `out`, which has room for

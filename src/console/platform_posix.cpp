@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <clocale>
@@ -98,6 +99,8 @@ bool AwaitReady(int fd, bool for_writing, int timeout_ms) {
 // mode is only changed while the program is in the terminal's foreground: in the background the
 // shell has put its own back, and a change would stop the program (SIGTTOU) where it must end.
 // The handlers only make async-signal-safe calls.
+const iconv_t kNoConversion = reinterpret_cast<iconv_t>(-1);
+
 constexpr int kEnding[] = {SIGINT,  SIGQUIT, SIGTERM,   SIGHUP,  SIGPIPE, SIGUSR1,
                            SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
 
@@ -120,8 +123,10 @@ struct Mode {
 struct Terminal {
   bool input_is_terminal = false;
   bool output_is_terminal = false;
+  bool error_is_terminal = false;
   bool gb = false;  // the terminal speaks a GB character set (keys then are GB sequences)
-  iconv_t gbk_to_utf8 = reinterpret_cast<iconv_t>(-1);
+  // GBK to UTF-8, for the texts shown on terminals that are not GB ones.
+  iconv_t gbk_to_utf8 = kNoConversion;
   int echo_fd = -1;  // the terminal the input comes from, where the editor's echo goes
   Mode mode{};
   line_editor::Editor editor{line_editor::Charset::kUtf8};
@@ -418,11 +423,13 @@ Streams OpenStandardStreams() {
   terminal.input_is_terminal = isatty(STDIN_FILENO) == 1;
   terminal.output_is_terminal = isatty(STDOUT_FILENO) == 1;
   Streams streams{terminal.input_is_terminal, terminal.output_is_terminal, false, false};
+  terminal.error_is_terminal = isatty(STDERR_FILENO) == 1;
   terminal.gb = IsGbCodeset(LocaleCodeset());
-  if (streams.output_is_terminal && !terminal.gb) {
+  // Opened now: the error line must not allocate when memory has run out.
+  if ((streams.output_is_terminal || terminal.error_is_terminal) && !terminal.gb) {
     terminal.gbk_to_utf8 = iconv_open("UTF-8", "GBK");
-    streams.convert_own_texts = terminal.gbk_to_utf8 != reinterpret_cast<iconv_t>(-1);
   }
+  streams.convert_own_texts = streams.output_is_terminal && terminal.gbk_to_utf8 != kNoConversion;
   if (terminal.input_is_terminal) {
     terminal.editor =
         line_editor::Editor(terminal.gb ? line_editor::Charset::kGb : line_editor::Charset::kUtf8);
@@ -486,10 +493,22 @@ Result WriteOutput(const char* data, std::size_t size) {
 }
 
 void ReportError(const char* program, const char* what, const char* why) {
+  char line[1024];
+  std::size_t size = 0;
   for (const char* part : {program, ": ", what, why, "\n"}) {
-    ssize_t ignored = write(STDERR_FILENO, part, std::strlen(part));
-    (void)ignored;
+    const std::size_t length = std::min(std::strlen(part), sizeof line - 1 - size);
+    std::memcpy(line + size, part, length);
+    size += length;
   }
+  if (size == sizeof line - 1) line[size - 1] = '\n';  // cut short, still one line
+  char shown[DisplayRoom(sizeof line)];
+  const char* text = line;
+  if (terminal.error_is_terminal && terminal.gbk_to_utf8 != kNoConversion) {
+    size = ToDisplay(line, size, shown);
+    text = shown;
+  }
+  ssize_t ignored = write(STDERR_FILENO, text, size);
+  (void)ignored;
 }
 
 std::size_t ToDisplay(const char* gbk, std::size_t size, char* out) {

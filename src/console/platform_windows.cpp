@@ -80,7 +80,7 @@ Result WriteConsoleText(const char* gbk, std::size_t size) {
     const std::size_t slice = WholeCharacters(gbk, size, kConsoleWrite);
     const int count = MultiByteToWideChar(kGbk, 0, gbk, static_cast<int>(slice), wide,
                                           static_cast<int>(std::size(wide)));
-    if (count <= 0) return Result{"the text could not be converted for the console"};
+    if (count <= 0) return Result{"文字无法转换为控制台的字符"};
     std::size_t length = 0;
     for (int i = 0; i < count; ++i) {
       if (wide[i] == L'\n') shown[length++] = L'\r';
@@ -91,7 +91,7 @@ Result WriteConsoleText(const char* gbk, std::size_t size) {
       if (!WriteConsoleW(console.output, shown + done, static_cast<DWORD>(length - done), &written,
                          nullptr) ||
           written == 0) {
-        return Result{"the console refused the text"};
+        return Result{"控制台拒绝了写入"};
       }
       done += written;
     }
@@ -111,7 +111,7 @@ Result ReadConsoleText(char* buffer, std::size_t size, std::size_t& bytes) {
   for (;;) {
     DWORD count = 0;
     if (!ReadConsoleW(console.input, wide, room, &count, nullptr)) {
-      return Result{"the console refused the read"};
+      return Result{"控制台拒绝了读取"};
     }
     // Ctrl-C breaks off the read: the console event that follows it ends the program, unless
     // the program was started with Ctrl-C ignored, and then the read goes on.
@@ -123,7 +123,7 @@ Result ReadConsoleText(char* buffer, std::size_t size, std::size_t& bytes) {
     console.at_line_start = wide[count - 1] == L'\n';
     const int n = WideCharToMultiByte(kGbk, 0, wide, static_cast<int>(count), buffer,
                                       static_cast<int>(size), nullptr, nullptr);
-    if (n <= 0) return Result{"the typed text could not be converted"};
+    if (n <= 0) return Result{"输入的文字无法转换"};
     bytes = static_cast<std::size_t>(n);
     return kOk;
   }
@@ -178,9 +178,29 @@ Result WriteOutput(const char* data, std::size_t size) {
 }
 
 void ReportError(const char* program, const char* what, const char* why) {
+  char line[1024];
+  std::size_t size = 0;
   for (const char* part : {program, ": ", what, why, "\n"}) {
-    _write(2, part, static_cast<unsigned>(std::strlen(part)));
+    const std::size_t length = std::min(std::strlen(part), sizeof line - 1 - size);
+    std::memcpy(line + size, part, length);
+    size += length;
   }
+  if (size == sizeof line - 1) line[size - 1] = '\n';  // cut short, still one line
+  // On a console the line is shown through the console, whatever its code page is by now.
+  const HANDLE error_handle = GetStdHandle(STD_ERROR_HANDLE);
+  if (IsConsole(error_handle)) {
+    wchar_t wide[sizeof line + 2];
+    const int count = MultiByteToWideChar(kGbk, 0, line, static_cast<int>(size) - 1, wide,
+                                          static_cast<int>(sizeof line));
+    if (count > 0) {
+      wide[count] = L'\r';
+      wide[count + 1] = L'\n';
+      DWORD written = 0;
+      WriteConsoleW(error_handle, wide, static_cast<DWORD>(count + 2), &written, nullptr);
+      return;
+    }
+  }
+  _write(2, line, static_cast<unsigned>(size));
 }
 
 // Never called: the console shows GBK itself, once its page is 936 (OpenStandardStreams never
@@ -196,15 +216,14 @@ namespace {
 // the cursor at the top left, as "cls" leaves it.
 Result ClearThroughTheConsole() {
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(console.output, &info))
-    return Result{"the console cannot be cleared"};
+  if (!GetConsoleScreenBufferInfo(console.output, &info)) return Result{"控制台无法清屏"};
   const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
   const COORD home = {0, 0};
   DWORD done = 0;
   if (!FillConsoleOutputCharacterW(console.output, L' ', cells, home, &done) ||
       !FillConsoleOutputAttribute(console.output, info.wAttributes, cells, home, &done) ||
       !SetConsoleCursorPosition(console.output, home)) {
-    return Result{"the console cannot be cleared"};
+    return Result{"控制台无法清屏"};
   }
   return kOk;
 }
@@ -234,7 +253,7 @@ Result PauseThroughTheConsole(void (*show_waiting_line)()) {
     INPUT_RECORD record;
     DWORD count = 0;
     if (!ReadConsoleInputW(console.input, &record, 1, &count)) {
-      return Result{"the console refused the read"};
+      return Result{"控制台拒绝了读取"};
     }
     if (count == 1 && IsKeyPress(record)) break;
   }
