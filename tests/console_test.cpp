@@ -53,16 +53,20 @@ class Screen {
     }
   }
 
-  // wine's drawing: text, CR, LF and the few control sequences it sends.
-  void Draw(const std::string& vt) {
-    for (size_t i = 0; i < vt.size();) {
+  // wine's drawing: text, CR, LF and the few control sequences it sends. Returns how much of
+  // `vt` it drew: a control sequence or a character still cut short waits for the rest.
+  size_t Draw(const std::string& vt) {
+    size_t i = 0;
+    while (i < vt.size()) {
       if (vt[i] == '\x1b' && i + 1 < vt.size() && vt[i + 1] == '[') {
         size_t end = i + 2;
         while (end < vt.size() && !(vt[end] >= '@' && vt[end] <= '~'))
           ++end;
-        if (end == vt.size()) return;  // the rest is still to come
+        if (end == vt.size()) break;
         Control(vt.substr(i + 2, end - i - 2), vt[end]);
         i = end + 1;
+      } else if (vt[i] == '\x1b' && i + 1 == vt.size()) {
+        break;
       } else if (vt[i] == '\r') {
         column_ = 0;
         ++i;
@@ -70,9 +74,11 @@ class Screen {
         LineFeed();
         ++i;
       } else {
+        if (i + CharacterSize(vt[i]) > vt.size()) break;
         Put(Character(vt, i));
       }
     }
+    return i;
   }
 
   // The row without its trailing blanks.
@@ -105,9 +111,12 @@ class Screen {
   }
 
  private:
+  static size_t CharacterSize(unsigned char lead) {
+    return lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+  }
+
   static std::string Character(const std::string& utf8, size_t& i) {
-    const unsigned char lead = utf8[i];
-    const size_t size = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+    const size_t size = CharacterSize(utf8[i]);
     const std::string character = utf8.substr(i, size);
     i += size;
     return character;
@@ -278,20 +287,21 @@ class WineConsole {
   }
 
   void Await(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // Long enough for a loaded machine to start the command interpreter of a clear or pause.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (!done() && std::chrono::steady_clock::now() < deadline)
       Drain(std::chrono::milliseconds(100));
   }
 
+  // Draws what wine draws meanwhile on the screen, keeping what it has not finished.
   void Drain(std::chrono::milliseconds time) {
-    drawn_ += terminal_.During(static_cast<int>(time.count()));
-    screen_ = Screen(rows_, columns_);
-    screen_.Draw(drawn_);
+    undrawn_ += terminal_.During(static_cast<int>(time.count()));
+    undrawn_.erase(0, screen_.Draw(undrawn_));
   }
 
   int rows_, columns_;
   Terminal terminal_;
-  std::string drawn_;     // all that wine has drawn
+  std::string undrawn_;   // what wine has sent that is not drawn yet
   Screen screen_;         // the screen it has drawn
   std::string expected_;  // what the console should show since the last clear
   std::string pause_line_;
@@ -519,6 +529,8 @@ TEST(WindowsConsoleTest, ConsoleInputWithOutputToAFile) {
     while (FileText(output).size() < size && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
   };
+  // Nothing shows on the console before the program reads: its menu in the file tells.
+  await_file(WithCrLf(kLiteMenu).size());
   console.Line("2");
   await_file(list.size() + 1);
   console.Check();

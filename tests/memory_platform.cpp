@@ -47,10 +47,9 @@ Result WriteOutput(const char* data, std::size_t size) {
   return kOk;
 }
 
-void ReportError(const char* program, const char* what, const char* why) {
+void ReportError(const char* line, std::size_t size) {
   if (streams.errors.empty()) streams.output_before_errors = streams.output_size;
-  for (const char* part : {program, ": ", what, why, "\n"})
-    streams.errors += part;
+  streams.errors.append(line, size);
 }
 
 std::size_t ToDisplay(const char* gbk, std::size_t size, char* out) {

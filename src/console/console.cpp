@@ -255,9 +255,18 @@ bool FollowUp(Text prompt, const std::function<void()>& invalid) {
 namespace {
 
 // Ends a run that cannot go on: the console put back, then one line on the standard error.
+// The line is put together here, without allocating: memory may be what ran out.
 int EndWithFailure(const char* program_name, const char* what, const char* why) {
   platform::CloseStandardStreams();
-  platform::ReportError(program_name, what, why);
+  char line[1024];
+  std::size_t size = 0;
+  for (const char* part : {program_name, ": ", what, why}) {
+    const std::size_t length = std::min(std::strlen(part), sizeof line - 1 - size);
+    std::memcpy(line + size, part, length);
+    size += length;
+  }
+  line[size++] = '\n';
+  platform::ReportError(line, size);
   return EXIT_FAILURE;
 }
 

@@ -52,11 +52,12 @@ Result ReadInput(char* buffer, std::size_t size, std::size_t& count, void (*show
 // they are (with the CR LF line ends of the Windows text mode on Windows).
 Result WriteOutput(const char* data, std::size_t size);
 
-// Writes one line to the standard error, "<program>: <what><why>", without allocating. `what` is
-// one of the program's own texts (GBK); `why` the system's reason, or the platform's own in
-// GBK. The line is shown as UTF-8 where the standard error is a terminal that does not show GBK,
-// through the console itself on a Windows console, and as GBK bytes anywhere else.
-void ReportError(const char* program, const char* what, const char* why);
+// Writes the `size` bytes at `line`, one line ending in "\n", to the standard error, without
+// allocating. The line is "<program>: " and one of the program's own texts (GBK), then the
+// system's reason or the platform's own (GBK). It is shown as UTF-8 where the standard error is
+// a terminal that does not show GBK, through the console itself on a Windows console, and as
+// GBK bytes anywhere else.
+void ReportError(const char* line, std::size_t size);
 
 // Writes the display form of the program's own GBK text to `out`, which has room for
 // DisplayRoom(size) bytes, and returns how many it wrote. Only called when OpenStandardStreams

@@ -492,22 +492,14 @@ Result WriteOutput(const char* data, std::size_t size) {
   return kOk;
 }
 
-void ReportError(const char* program, const char* what, const char* why) {
-  char line[1024];
-  std::size_t size = 0;
-  for (const char* part : {program, ": ", what, why, "\n"}) {
-    const std::size_t length = std::min(std::strlen(part), sizeof line - 1 - size);
-    std::memcpy(line + size, part, length);
-    size += length;
-  }
-  if (size == sizeof line - 1) line[size - 1] = '\n';  // cut short, still one line
-  char shown[DisplayRoom(sizeof line)];
-  const char* text = line;
-  if (terminal.error_is_terminal && terminal.gbk_to_utf8 != kNoConversion) {
+void ReportError(const char* line, std::size_t size) {
+  char shown[DisplayRoom(1024)];
+  if (terminal.error_is_terminal && terminal.gbk_to_utf8 != kNoConversion &&
+      DisplayRoom(size) <= sizeof shown) {
     size = ToDisplay(line, size, shown);
-    text = shown;
+    line = shown;
   }
-  ssize_t ignored = write(STDERR_FILENO, text, size);
+  ssize_t ignored = write(STDERR_FILENO, line, size);
   (void)ignored;
 }
 

@@ -177,28 +177,19 @@ Result WriteOutput(const char* data, std::size_t size) {
   return kOk;
 }
 
-void ReportError(const char* program, const char* what, const char* why) {
-  char line[1024];
-  std::size_t size = 0;
-  for (const char* part : {program, ": ", what, why, "\n"}) {
-    const std::size_t length = std::min(std::strlen(part), sizeof line - 1 - size);
-    std::memcpy(line + size, part, length);
-    size += length;
-  }
-  if (size == sizeof line - 1) line[size - 1] = '\n';  // cut short, still one line
+void ReportError(const char* line, std::size_t size) {
   // On a console the line is shown through the console, whatever its code page is by now.
   const HANDLE error_handle = GetStdHandle(STD_ERROR_HANDLE);
-  if (IsConsole(error_handle)) {
-    wchar_t wide[sizeof line + 2];
-    const int count = MultiByteToWideChar(kGbk, 0, line, static_cast<int>(size) - 1, wide,
-                                          static_cast<int>(sizeof line));
-    if (count > 0) {
-      wide[count] = L'\r';
-      wide[count + 1] = L'\n';
-      DWORD written = 0;
-      WriteConsoleW(error_handle, wide, static_cast<DWORD>(count + 2), &written, nullptr);
-      return;
-    }
+  wchar_t wide[1024 + 2];
+  const int count = IsConsole(error_handle) && size <= 1024
+                        ? MultiByteToWideChar(kGbk, 0, line, static_cast<int>(size) - 1, wide, 1024)
+                        : 0;
+  if (count > 0) {
+    wide[count] = L'\r';
+    wide[count + 1] = L'\n';
+    DWORD written = 0;
+    WriteConsoleW(error_handle, wide, static_cast<DWORD>(count + 2), &written, nullptr);
+    return;
   }
   _write(2, line, static_cast<unsigned>(size));
 }
