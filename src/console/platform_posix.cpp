@@ -81,6 +81,8 @@ bool AwaitReady(int fd, bool for_writing, int timeout_ms) {
   }
 }
 
+const iconv_t kNoConversion = reinterpret_cast<iconv_t>(-1);
+
 // ---- The program's terminal mode -------------------------------------------------------------
 //
 // While the program waits at the terminal, for a line or for one key, the terminal is in the
@@ -99,8 +101,6 @@ bool AwaitReady(int fd, bool for_writing, int timeout_ms) {
 // mode is only changed while the program is in the terminal's foreground: in the background the
 // shell has put its own back, and a change would stop the program (SIGTTOU) where it must end.
 // The handlers only make async-signal-safe calls.
-const iconv_t kNoConversion = reinterpret_cast<iconv_t>(-1);
-
 constexpr int kEnding[] = {SIGINT,  SIGQUIT, SIGTERM,   SIGHUP,  SIGPIPE, SIGUSR1,
                            SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
 
@@ -169,7 +169,15 @@ void SetModeInForeground(const termios& mode) {
   if (tcgetpgrp(STDIN_FILENO) == getpgrp()) tcsetattr(STDIN_FILENO, TCSANOW, &mode);
 }
 
-void RemoveHandlers(Mode& m);
+void RemoveHandlers(Mode& m) {
+  for (std::size_t i = 0; i < std::size(kEnding); ++i) {
+    if (m.ending_handled[i]) sigaction(kEnding[i], &m.saved_ending[i], nullptr);
+  }
+  if (m.stop_handled) {
+    sigaction(SIGTSTP, &m.saved_stop, nullptr);
+    sigaction(SIGCONT, &m.saved_continue, nullptr);
+  }
+}
 
 void End(int signal_number) {
   SetModeInForeground(terminal.mode.shell);
@@ -215,16 +223,6 @@ bool Handle(int signal_number, void (*handler)(int), struct sigaction& saved) {
   action.sa_mask = HandledSignals(true);
   sigaction(signal_number, &action, nullptr);
   return true;
-}
-
-void RemoveHandlers(Mode& m) {
-  for (std::size_t i = 0; i < std::size(kEnding); ++i) {
-    if (m.ending_handled[i]) sigaction(kEnding[i], &m.saved_ending[i], nullptr);
-  }
-  if (m.stop_handled) {
-    sigaction(SIGTSTP, &m.saved_stop, nullptr);
-    sigaction(SIGCONT, &m.saved_continue, nullptr);
-  }
 }
 
 // False when the input has no terminal mode or refuses this one; nothing is changed then.
