@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -490,13 +489,6 @@ std::string WindowsPath(const std::string& path) {
   return windows;
 }
 
-std::string FileText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 // Input from a file, output to the console, as `linden-lite.exe < answers.txt` in a console
 // window: the console clears and shows the texts, and the pauses show the program's own line
 // without waiting.
@@ -526,7 +518,7 @@ TEST(WindowsConsoleTest, ConsoleInputWithOutputToAFile) {
   const std::string list = WithCrLf(kLiteMenu + Head(kList) + "※※当前无任何联系人记录！※※\n\n");
   const auto await_file = [&](size_t size) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (FileText(output).size() < size && std::chrono::steady_clock::now() < deadline)
+    while (ReadFile(output).size() < size && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
   };
   // Nothing shows on the console before the program reads: its menu in the file tells.
@@ -535,7 +527,7 @@ TEST(WindowsConsoleTest, ConsoleInputWithOutputToAFile) {
   await_file(list.size() + 1);
   console.Check();
   console.Quiet();
-  const std::string written = FileText(output);
+  const std::string written = ReadFile(output);
   ASSERT_EQ(written.substr(0, list.size()), list);
   const std::string pause_line = written.substr(list.size());
   ASSERT_FALSE(pause_line.empty());
@@ -552,7 +544,7 @@ TEST(WindowsConsoleTest, ConsoleInputWithOutputToAFile) {
   console.Expect("status 0\n" + page + "\n");
   console.Check();
   EXPECT_EQ(console.Wait(), 0);
-  EXPECT_TEXT(FileText(output), whole);
+  EXPECT_TEXT(ReadFile(output), whole);
 }
 
 // A read error with the standard error at the console: the line is shown in Chinese through the

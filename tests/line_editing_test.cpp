@@ -237,25 +237,22 @@ std::vector<EditCase> EditCases() {
                      zhang + san,
                      "    " + zhang + san + "|"});
   }
-  // GB lead bytes at both ends of their range.
-  cases.push_back({"GbLowestLead",
-                   Kind::Gb,
-                   {"\x81\x40", "\x7f", "b"},
-                   "b",
-                   "\x81\x40" + Back(2) + "b",
-                   "    b|"});
-  cases.push_back({"GbHighestLead",
-                   Kind::Gb,
-                   {"\xfe\xfe", "\x7f", "b"},
-                   "b",
-                   "\xfe\xfe" + Back(2) + "b",
-                   "    b|"});
-  cases.push_back({"Gb18030FourByte",
-                   Kind::Gb,
-                   {"\x81\x30\x81\x30", "\x7f", "b"},
-                   "b",
-                   "\x81\x30\x81\x30" + Back(1) + "b",
-                   "    b|"});
+  // GB lead bytes at both ends of their range, and a four-byte GB18030 character one column wide.
+  const struct {
+    const char* label;
+    std::string character;
+    int columns;
+  } kGbEnds[] = {{"GbLowestLead", "\x81\x40", 2},
+                 {"GbHighestLead", "\xfe\xfe", 2},
+                 {"Gb18030FourByte", "\x81\x30\x81\x30", 1}};
+  for (const auto& end : kGbEnds) {
+    cases.push_back({end.label,
+                     Kind::Gb,
+                     {end.character, "\x7f", "b"},
+                     "b",
+                     end.character + Back(end.columns) + "b",
+                     "    b|"});
+  }
   return cases;
 }
 

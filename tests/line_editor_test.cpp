@@ -26,6 +26,17 @@ line_editor::Keys SaneKeys() {
   return keys;
 }
 
+// An editor of `charset` with `keys`, after `typed`; its echo goes to `echo` (null: the bytes
+// were shown already).
+Editor Typed(Charset charset, const std::string& typed, std::string* echo,
+             const line_editor::Keys& keys = SaneKeys()) {
+  Editor editor(charset);
+  editor.SetKeys(keys);
+  for (char c : typed)
+    editor.Type(static_cast<unsigned char>(c), echo);
+  return editor;
+}
+
 // Everything the editor hands over for `typed`, each line in [], and its whole echo.
 struct Edited {
   std::string lines;
@@ -33,11 +44,8 @@ struct Edited {
 };
 
 Edited Edit(Charset charset, const std::string& typed, const line_editor::Keys& keys = SaneKeys()) {
-  Editor editor(charset);
-  editor.SetKeys(keys);
   Edited edited;
-  for (char c : typed)
-    editor.Type(static_cast<unsigned char>(c), &edited.echo);
+  Editor editor = Typed(charset, typed, &edited.echo, keys);
   while (editor.HasLine()) {
     char line[64];
     edited.lines += "[" + std::string(line, editor.TakeLine(line, sizeof line)) + "]";
@@ -172,11 +180,8 @@ TEST(LineEditorTest, TheTerminalsOtherKeysAreTheirs) {
 // Bytes the terminal already showed are edited as typed and not shown again; what is erased
 // after them is erased on the screen.
 TEST(LineEditorTest, BytesAlreadyShownAreEditedWithoutEcho) {
-  Editor editor(Charset::kUtf8);
-  editor.SetKeys(SaneKeys());
   std::string echo;
-  for (char c : kZhang + kSan)
-    editor.Type(static_cast<unsigned char>(c), nullptr);
+  Editor editor = Typed(Charset::kUtf8, kZhang + kSan, nullptr);
   editor.Type(0x7f, &echo);
   editor.Type('\n', &echo);
   char line[16];
@@ -186,11 +191,8 @@ TEST(LineEditorTest, BytesAlreadyShownAreEditedWithoutEcho) {
 }
 
 TEST(LineEditorTest, RedrawShowsTheLineAsItStands) {
-  Editor editor(Charset::kGb);
-  editor.SetKeys(SaneKeys());
   std::string echo;
-  for (char c : "a\x01" + kGbZhang)
-    editor.Type(static_cast<unsigned char>(c), nullptr);
+  Editor editor = Typed(Charset::kGb, "a\x01" + kGbZhang, nullptr);
   EXPECT_TRUE(editor.LineInProgress());
   editor.Redraw(echo);
   EXPECT_TEXT(echo, "a^A" + kGbZhang);
@@ -198,11 +200,8 @@ TEST(LineEditorTest, RedrawShowsTheLineAsItStands) {
 
 // A key typed ahead of a pause comes from the waiting lines, before the end of the input.
 TEST(LineEditorTest, KeysTypedAheadComeFromTheWaitingLines) {
-  Editor editor(Charset::kUtf8);
-  editor.SetKeys(SaneKeys());
   std::string echo;
-  for (char c : std::string("a\nx\n\x04"))
-    editor.Type(static_cast<unsigned char>(c), &echo);
+  Editor editor = Typed(Charset::kUtf8, "a\nx\n\x04", &echo);
   char line[16];
   EXPECT_EQ(editor.TakeLine(line, sizeof line), 2u);
   unsigned char key = 0;
@@ -218,11 +217,8 @@ TEST(LineEditorTest, KeysTypedAheadComeFromTheWaitingLines) {
 
 // With no whole line waiting, a key typed ahead is the first of the line in progress.
 TEST(LineEditorTest, KeyTypedAheadComesFromTheLineInProgress) {
-  Editor editor(Charset::kUtf8);
-  editor.SetKeys(SaneKeys());
   std::string echo;
-  for (char c : "y" + kZhang)
-    editor.Type(static_cast<unsigned char>(c), &echo);
+  Editor editor = Typed(Charset::kUtf8, "y" + kZhang, &echo);
   std::string keys;
   for (unsigned char key; editor.TakeTypedAhead(key);)
     keys += static_cast<char>(key);
@@ -235,11 +231,8 @@ TEST(LineEditorTest, KeyTypedAheadComesFromTheLineInProgress) {
 
 // A line longer than the reader's buffer is handed over in pieces, in order.
 TEST(LineEditorTest, LongLineIsHandedOverInPieces) {
-  Editor editor(Charset::kUtf8);
-  editor.SetKeys(SaneKeys());
   std::string echo;
-  for (char c : std::string("abcdefg\nh\n"))
-    editor.Type(static_cast<unsigned char>(c), &echo);
+  Editor editor = Typed(Charset::kUtf8, "abcdefg\nh\n", &echo);
   std::string pieces;
   char piece[3];
   while (editor.HasLine())
@@ -249,11 +242,8 @@ TEST(LineEditorTest, LongLineIsHandedOverInPieces) {
 
 // A hang-up hands over what was typed, then the end.
 TEST(LineEditorTest, EndOfInputHandsOverTheLineThenTheEnd) {
-  Editor editor(Charset::kUtf8);
-  editor.SetKeys(SaneKeys());
   std::string echo;
-  for (char c : std::string("ab"))
-    editor.Type(static_cast<unsigned char>(c), &echo);
+  Editor editor = Typed(Charset::kUtf8, "ab", &echo);
   editor.EndOfInput();
   char line[16];
   EXPECT_EQ(std::string(line, editor.TakeLine(line, sizeof line)), "ab");

@@ -40,14 +40,14 @@ std::string TempPath() {
   return path;
 }
 
+}  // namespace
+
 std::string ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::ostringstream content;
   content << file.rdbuf();
   return content.str();
 }
-
-}  // namespace
 
 const std::string& ProgramPath(Program program) {
   switch (program) {

@@ -72,6 +72,9 @@ Outcome Expect(const std::string& text, int status = 0, const std::string& error
 // `text` with each line end turned into CR LF.
 std::string WithCrLf(const std::string& text);
 
+// The whole content of the file at `path`; empty when there is none.
+std::string ReadFile(const std::string& path);
+
 void PrintTo(const Outcome& outcome, std::ostream* os);
 
 // One row of a transcript table: an input and the whole output it must produce.

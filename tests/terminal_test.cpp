@@ -10,7 +10,6 @@
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "compare.h"
@@ -309,12 +308,17 @@ const auto kSignalCases = ::testing::Values(
 INSTANTIATE_TEST_SUITE_P(Table, PauseSignalTest, kSignalCases, SignalName);
 INSTANTIATE_TEST_SUITE_P(Table, PromptSignalTest, kSignalCases, SignalName);
 
+// The lite edition on a UTF-8 terminal, run as a job of a shell-like parent.
+TerminalStart LiteAsJob() {
+  TerminalStart start = StartIn(ProgramPath(Program::Lite), "C.UTF-8");
+  start.as_job = true;
+  return start;
+}
+
 // Ctrl-Z at the pause gives the shell back its own terminal mode; continued, the pause takes up
 // its key mode again and still waits for one key, also after a second stop.
 TEST(TerminalTest, StopAndContinueAtThePause) {
-  TerminalStart start = StartIn(ProgramPath(Program::Lite), "C.UTF-8");
-  start.as_job = true;
-  Terminal terminal(start);
+  Terminal terminal(LiteAsJob());
   const termios before = OpenListPause(terminal);
   for (int stop = 0; stop < 2; ++stop) {
     terminal.Type("\x1a");
@@ -331,9 +335,7 @@ TEST(TerminalTest, StopAndContinueAtThePause) {
 // Ctrl-Z at a prompt after a pause has ended: stopped with the shell's mode, continued with the
 // program's, and the prompt takes its line.
 TEST(TerminalTest, StopAtAPromptAfterAPause) {
-  TerminalStart start = StartIn(ProgramPath(Program::Lite), "C.UTF-8");
-  start.as_job = true;
-  Terminal terminal(start);
+  Terminal terminal(LiteAsJob());
   const termios before = OpenListPause(terminal);
   terminal.Type("x");
   const std::string menu = OnTerminal("\n") + kClear + kUtf8LiteMenu;
@@ -435,9 +437,7 @@ TEST(TerminalTest, ErrorLineIsShownInTheTerminalsCharacterSet) {
 // `kill %1` on a job stopped at the pause: the job ends at once, in the background, without
 // stopping again to put the terminal's mode back.
 TEST(TerminalTest, JobStoppedAtThePauseCanBeKilled) {
-  TerminalStart start = StartIn(ProgramPath(Program::Lite), "C.UTF-8");
-  start.as_job = true;
-  Terminal terminal(start);
+  Terminal terminal(LiteAsJob());
   const termios before = OpenListPause(terminal);
   terminal.Type("\x1a");
   ASSERT_TEXT(terminal.Next("[stopped]\r\n"), "[stopped]\r\n");
@@ -589,17 +589,10 @@ TEST(TerminalTest, KeysTypedAheadOfThePauseAreKept) {
   ASSERT_TEXT(terminal.Next(shown), shown);
 }
 
-std::string FileText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 // Waits up to five seconds for the file at `path` to hold `text`; true when it does.
 bool AwaitFile(const std::string& path, const std::string& text) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (FileText(path) != text) {
+  while (ReadFile(path) != text) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -631,7 +624,7 @@ TEST(TerminalTest, TerminalInputWithOutputToAFile) {
   const int status = terminal.Wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   EXPECT_TRUE(SameMode(terminal.Mode(), terminal.ShellMode()));
-  EXPECT_TEXT(FileText(path), kLiteMenu + kEmptyList + kLiteMenu + Farewell());
+  EXPECT_TEXT(ReadFile(path), kLiteMenu + kEmptyList + kLiteMenu + Farewell());
 }
 
 // Input from a file and output to a UTF-8 terminal: clears are escape sequences, texts are
