@@ -103,8 +103,13 @@ class Screen {
     int last = static_cast<int>(rows_.size()) - 1;
     while (last >= 0 && Row(last).empty())
       --last;
+    return Rows(last + 1);
+  }
+
+  // The first `count` rows, each ended.
+  std::string Rows(int count) const {
     std::string text;
-    for (int row = 0; row <= last; ++row)
+    for (int row = 0; row < count; ++row)
       text += Row(row) + "\n";
     return text;
   }
@@ -199,16 +204,16 @@ class WineConsole {
 
   // Types a line, which the console echoes.
   void Line(const std::string& utf8) {
-    terminal_.Type(utf8 + "\r");
+    Type(utf8 + "\r");
     Expect(utf8 + "\n");
   }
 
   // Types keys that are not echoed, as at a pause.
-  void Key(const std::string& keys) { terminal_.Type(keys); }
+  void Key(const std::string& keys) { Type(keys); }
 
-  // Waits for the first row of the screen to end and returns it.
+  // Waits for the first row of the screen to be written and ended, and returns it.
   std::string FirstLine() {
-    Await([&] { return screen_.CursorRow() > 0; });
+    Await([&] { return screen_.CursorRow() > 0 && !screen_.Row(0).empty(); });
     return screen_.Row(0);
   }
 
@@ -227,14 +232,14 @@ class WineConsole {
     if (system_pause_ && pause != std::string::npos && pause_line_.empty()) LearnPauseLine(pause);
     const std::string expected = ExpectedScreen();
     Await([&] { return Shown() == expected; });
-    EXPECT_TEXT(Shown(), expected);
+    EXPECT_TEXT(Shown(), expected) << LastDrawn();
   }
 
   // Checks that nothing more is drawn for a while.
   void Quiet() {
     const std::string before = screen_.Text();
     Drain(std::chrono::milliseconds(700));
-    EXPECT_TEXT(screen_.Text(), before) << "drew on before a key was pressed";
+    EXPECT_TEXT(screen_.Text(), before) << "drew on before a key was pressed\n" << LastDrawn();
   }
 
   // The exit status of the command.
@@ -255,8 +260,9 @@ class WineConsole {
     return start;
   }
 
-  std::string Shown() const {
-    std::string text = screen_.Text();
+  std::string Shown() const { return Unechoed(screen_.Text()); }
+
+  std::string Unechoed(std::string text) const {
     if (ignored_echo_.empty()) return text;
     for (size_t at = text.find(ignored_echo_); at != std::string::npos;
          at = text.find(ignored_echo_, at))
@@ -278,28 +284,55 @@ class WineConsole {
     Screen before(rows_, columns_);
     before.Write(expected_.substr(0, pause));
     const int row = before.CursorRow();
-    Await([&] { return !screen_.Row(row).empty(); });
+    // The rows above it as expected too: until the clear before the pause is drawn, its row may
+    // still hold the screen before.
+    Await([&] {
+      return screen_.CursorRow() == row && !screen_.Row(row).empty() &&
+             Unechoed(screen_.Rows(row)) == before.Rows(row);
+    });
     Drain(std::chrono::milliseconds(300));
     pause_line_ = screen_.RowToCursor();
     EXPECT_NE(screen_.Row(row) + "\n", kOwnPause) << "the program wrote its own waiting line";
-    ASSERT_FALSE(pause_line_.empty());
+    ASSERT_FALSE(pause_line_.empty()) << LastDrawn();
+  }
+
+  // Types `keys` once wine's console reads the terminal raw. Until the program's first read the
+  // terminal keeps the mode it was opened in: the kernel would echo the keys itself and turn
+  // Enter into a line feed, which the console then takes for Ctrl-J, so the line never ends.
+  void Type(const std::string& keys) {
+    Await([&] { return (terminal_.Mode().c_lflag & ICANON) == 0; });
+    terminal_.Type(keys);
   }
 
   void Await(const std::function<bool()>& done) {
-    // Long enough for a loaded machine to start the command interpreter of a clear or pause.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    // Long enough for a loaded machine to start the command interpreter of a clear or pause;
+    // once the test has failed, short, so that every later screen is still reported.
+    const auto wait =
+        ::testing::Test::HasFailure() ? std::chrono::seconds(5) : std::chrono::seconds(90);
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     while (!done() && std::chrono::steady_clock::now() < deadline)
       Drain(std::chrono::milliseconds(100));
   }
 
   // Draws what wine draws meanwhile on the screen, keeping what it has not finished.
   void Drain(std::chrono::milliseconds time) {
-    undrawn_ += terminal_.During(static_cast<int>(time.count()));
+    const std::string more = terminal_.During(static_cast<int>(time.count()));
+    drawn_ += more;
+    undrawn_ += more;
     undrawn_.erase(0, screen_.Draw(undrawn_));
+  }
+
+  // The end of what wine has sent, for a failure's message: how it drew tells a screen left
+  // undrawn from a screen drawn wrong.
+  std::string LastDrawn() const {
+    constexpr size_t kShown = 3000;
+    return "what wine drew last:\n" +
+           Readable(drawn_.substr(drawn_.size() > kShown ? drawn_.size() - kShown : 0));
   }
 
   int rows_, columns_;
   Terminal terminal_;
+  std::string drawn_;     // everything wine has sent
   std::string undrawn_;   // what wine has sent that is not drawn yet
   Screen screen_;         // the screen it has drawn
   std::string expected_;  // what the console should show since the last clear
