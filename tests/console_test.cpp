@@ -211,10 +211,13 @@ class WineConsole {
   // Types keys that are not echoed, as at a pause.
   void Key(const std::string& keys) { Type(keys); }
 
-  // Waits for the first row of the screen to be written and ended, and returns it.
-  std::string FirstLine() {
+  // Waits for the first row of the screen, the code page the command shows before the program
+  // starts, to be written and ended; expects it there and returns it.
+  std::string Page() {
     Await([&] { return screen_.CursorRow() > 0 && !screen_.Row(0).empty(); });
-    return screen_.Row(0);
+    const std::string page = screen_.Row(0);
+    Expect(page + "\n");
+    return page;
   }
 
   // The program's own waiting line is expected where it pauses, as where the system's pause
@@ -391,8 +394,7 @@ void LeaveFromTheMenu(WineConsole& console, const std::string& page) {
 
 TEST(WindowsConsoleTest, FullEditionIsReadableAndPutsThePageBack) {
   WineConsole console(InCmd("linden.exe"));
-  const std::string page = console.FirstLine();
-  console.Expect(page + "\n");
+  const std::string page = console.Page();
   console.Shows(kLoginPrompt);
   console.Check();
 
@@ -410,8 +412,7 @@ TEST(WindowsConsoleTest, FullEditionIsReadableAndPutsThePageBack) {
 
 TEST(WindowsConsoleTest, LiteEditionIsReadableAndPutsThePageBack) {
   WineConsole console(InCmd("linden-lite.exe"));
-  const std::string page = console.FirstLine();
-  console.Expect(page + "\n");
+  const std::string page = console.Page();
   console.Shows(kLiteMenu);
   console.Check();
 
@@ -430,8 +431,7 @@ TEST(WindowsConsoleTest, ListingLongerThanOneConsoleWrite) {
     return std::string{static_cast<char>(0xb0 + i / 94), static_cast<char>(0xa1 + i % 94)};
   };
   WineConsole console(InCmd("linden-lite.exe"), kContacts + 10, 200);
-  const std::string page = console.FirstLine();
-  console.Expect(page + "\n");
+  const std::string page = console.Page();
   console.Shows(kLiteMenu);
   console.Check();
 
@@ -479,8 +479,7 @@ void LeaveThroughTheHost(WineConsole& console, const std::string& page) {
 // next screen.
 TEST(WindowsConsoleTest, CtrlZThenEnterAtAPromptEndsTheInput) {
   WineConsole console({ConsoleHostPath(), "--type-ctrl-z", "linden.exe"});
-  const std::string page = console.FirstLine();
-  console.Expect(page + "\n");
+  const std::string page = console.Page();
   console.Shows(kLoginPrompt + Farewell());
   LeaveThroughTheHost(console, page);
 }
@@ -492,8 +491,7 @@ TEST(WindowsConsoleTest, NameLongerThanOneConsoleReadIsKeptWhole) {
   for (int i = 0; i < 5000; ++i)
     name += static_cast<char>('a' + i % 26);
   WineConsole console(InCmd("linden-lite.exe"), 120, 100);
-  const std::string page = console.FirstLine();
-  console.Expect(page + "\n");
+  const std::string page = console.Page();
   console.Shows(kLiteMenu);
   console.Check();
   console.Line("1");
@@ -530,8 +528,7 @@ TEST(WindowsConsoleTest, FileInputWithOutputToTheConsole) {
   std::ofstream(answers, std::ios::binary) << "2\r\n0\r\n";
   WineConsole console(InCmd("linden-lite.exe < " + WindowsPath(answers)));
   console.ExpectOwnPause();
-  const std::string page = console.FirstLine();
-  console.Expect(page + "\n");
+  const std::string page = console.Page();
   console.Shows(kLiteMenu + kEmptyList + kLiteMenu + Farewell());
   console.Expect("status 0\n" + page + "\n");
   console.Check();
@@ -545,8 +542,7 @@ TEST(WindowsConsoleTest, ConsoleInputWithOutputToAFile) {
   const std::string output = ::testing::TempDir() + "linden_console_output.txt";
   std::remove(output.c_str());
   WineConsole console(InCmd("linden-lite.exe > " + WindowsPath(output)));
-  const std::string page = console.FirstLine();
-  console.Expect(page + "\n");
+  const std::string page = console.Page();
   console.Check();
   const std::string list = WithCrLf(kLiteMenu + Head(kList) + "※※当前无任何联系人记录！※※\n\n");
   const auto await_file = [&](size_t size) {
@@ -584,8 +580,7 @@ TEST(WindowsConsoleTest, ConsoleInputWithOutputToAFile) {
 // console, after the program has put the console's code page back.
 TEST(WindowsConsoleTest, ErrorLineIsReadableOnTheConsole) {
   WineConsole console({ConsoleHostPath(), "--input-directory", "linden-lite.exe"});
-  const std::string page = console.FirstLine();
-  console.Expect(page + "\n");
+  const std::string page = console.Page();
   console.Shows(kLiteMenu + "linden-lite: 输入无法读取：Invalid argument\n");
   console.Expect(page + "\n");
   console.Check();
@@ -595,8 +590,7 @@ TEST(WindowsConsoleTest, ErrorLineIsReadableOnTheConsole) {
 TEST(WindowsConsoleTest, IgnoredCtrlCAtAPromptTakesTheNextLine) {
   WineConsole console({ConsoleHostPath(), "--ignore-ctrl-c", "linden.exe"});
   console.IgnoreEcho("^C");
-  const std::string page = console.FirstLine();
-  console.Expect(page + "\n");
+  const std::string page = console.Page();
   console.Shows(kLoginPrompt);
   console.Check();
   console.Key("\x03");
@@ -617,8 +611,7 @@ TEST(WindowsConsoleTest, IgnoredCtrlCAtAPromptTakesTheNextLine) {
 TEST(WindowsConsoleTest, WithoutTheInterpreterTheConsoleClearsAndWaits) {
   WineConsole console({ConsoleHostPath(), "--no-interpreter", "linden-lite.exe"});
   console.ExpectOwnPause();
-  const std::string page = console.FirstLine();
-  console.Expect(page + "\n");
+  const std::string page = console.Page();
   console.Shows(kLiteMenu);
   console.Check();
   console.Line("2");
@@ -655,8 +648,7 @@ class WindowsCtrlCTest : public ::testing::TestWithParam<CtrlCCase> {};
 TEST_P(WindowsCtrlCTest, EndsTheRunWithThePageBack) {
   WineConsole console({ConsoleHostPath(), "linden.exe"});
   console.IgnoreEcho("^C");
-  const std::string page = console.FirstLine();
-  console.Expect(page + "\n");
+  const std::string page = console.Page();
   console.Shows(kLoginPrompt);
   console.Check();
   if (GetParam().at_the_pause) {
