@@ -1,6 +1,6 @@
 // What the console needs from the operating system: the standard streams as raw bytes, and the
 // terminal operations. One implementation per platform is chosen by the build:
-// platform_posix.cpp or platform_windows.cpp. Only console.cpp calls it.
+// posix.cpp or windows.cpp. Only console.cpp calls it.
 //
 // Every call that can fail returns a Result: ok, or the reason it failed.
 #pragma once
