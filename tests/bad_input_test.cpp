@@ -50,6 +50,14 @@ INSTANTIATE_TEST_SUITE_P(
         // 2 more than 2 to the 64th: a reader that let its count wrap around would open the list.
         SessionCase{"TwoPastTwoToTheSixtyFourth",
                     "bob 18446744073709551618 -18446744073709551618 0", kBob + kMenu + kEnd},
+        // What an input method in full-width mode types: no number, and not white space.
+        SessionCase{"FullWidthDigitsAreNoNumber", "bob １ 1 ann 1 ２５ 1 1 2 2 0",
+                    kBob + kMenu + AddAndList("ann", 0) + kEnd},
+        SessionCase{"FullWidthSpaceStaysInsideAName", "bob 1 张　三 1 1 1 1 2 2 0",
+                    kBob + AddAndList("张　三") + kEnd},
+        SessionCase{"UnitAfterAnAgeAnswersTheNextQuestion", "bob 1 ann 1 25岁 1 2 2 0",
+                    kBob + Added("ann") + "\f" + kMenu + Head(kList) +
+                        Record("ann", 1, 25, "岁", "1") + kPause + "\f" + kEnd},
         SessionCase{"HugeAgeIsClamped", "bob 1 ann 1 99999999999999999999 1 1 2 2 0",
                     kBob + AddAndList("ann", 2147483647) + kEnd},
         SessionCase{"HugeNegativeAgeIsClamped", "bob 1 ann 1 -99999999999999999999 1 1 2 2 0",

@@ -71,6 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         SessionCase{"RenameShowsOnDetailsAndMenu", "bob 9 1 1 rob -1 0",
                     kBob + kCenterScreen + Details("bob") + Renamed("rob") + Details("rob") +
                         FullMenu("rob") + Farewell()},
+        SessionCase{"DetailsNegativeLeavesTheMenuUnderThem", "bob 9 1 -1 0",
+                    kBob + kCenterScreen + Details("bob") + FullMenu("bob") + Farewell()},
         SessionCase{"DetailsTwoReachesTheCenter", "bob 9 1 2 0 0",
                     kBob + kCenterScreen + Details("bob") + Invalid(kCenter) + kPause +
                         kCenterScreen + "\f" + FullMenu("bob") + Farewell()},
@@ -78,6 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
                     kBob + MarketEntry() + FullMenu("bob") + Farewell()},
         SessionCase{"MarketWithoutPoints", "bob 8 1 3 2 0",
                     kBob + MarketEntry() + NotEnoughPoints(0) + kMarketPrompt + MarketInvalid() +
+                        kMarketPrompt + "\f" + FullMenu("bob") + Farewell()},
+        SessionCase{"MarketOtherNumbersGoStraightToTheFollowUp", "bob 8 3 2 8 -1 2 0",
+                    kBob + MarketEntry() + kMarketPrompt + "\f" + FullMenu("bob") + MarketEntry() +
                         kMarketPrompt + "\f" + FullMenu("bob") + Farewell()},
         SessionCase{"MarketSuperNeedsAdvanced", "bob 8 2 1 0 0",
                     kBob + MarketEntry() + "\t!!你不是高级会员☆☆,无法升级为超级会员!!\n\n" +
