@@ -1,6 +1,6 @@
 # Writes INPUT, a UTF-8 text with LF line ends, to OUTPUT as Windows Notepad opens any text
 # readably: a UTF-8 byte order mark first, CR LF line ends.
-#   cmake -DINPUT=README.zh-CN.md -DOUTPUT=README.zh-CN.txt -P windows_text.cmake
+#   cmake -DINPUT=windows.zh-CN.txt -DOUTPUT=README.zh-CN.txt -P windows_text.cmake
 file(READ "${INPUT}" text)
 string(REPLACE "\r\n" "\n" text "${text}")
 string(REPLACE "\n" "\r\n" text "${text}")

@@ -1,28 +1,74 @@
 #!/usr/bin/env python3
-"""Checks Chinese text as a reader meets it: no stray space between two Chinese characters.
+"""Checks Chinese text as a reader meets it.
 
-  check_chinese_text.py markdown FILE...        Markdown files, as a renderer joins their lines
-  check_chinese_text.py page WIDTH FILE         a manual page as `man` shows it WIDTH columns wide
+  check_chinese_text.py markdown FILE...         Markdown files, as a renderer joins their lines
+  check_chinese_text.py page WIDTH FILE          a manual page as `man -l` shows it WIDTH columns
+                                                 wide
+  check_chinese_text.py installed WIDTH MANDIR   the Chinese page installed under MANDIR, as
+                                                 `man -L zh_CN linden` shows it WIDTH columns wide
+  check_chinese_text.py notepad FILE             a plain text as Windows Notepad shows it
 
-A Markdown renderer joins the lines of a paragraph with a space, and groff does the same at
-every source line break, so a Chinese sentence broken over two source lines shows a space inside
-it. A space is fine next to Latin text and inside 「」, where the program's own texts (which
-hold spaces) and typed examples are quoted. A manual page must also not run past WIDTH columns,
-counting a wide character as two. Prints every finding and fails when there is one.
+Everywhere: no stray space between two Chinese characters (a Markdown renderer joins the lines of
+a paragraph with a space, and groff does the same at every source line break, so a sentence
+broken over two source lines shows a space inside it; a space is fine next to Latin text and
+inside “” and `code`, where the program's own texts, which hold spaces, and typed examples are
+quoted), and quotation marks as mainland Chinese writes them: “” (‘’ inside), never 「」 or
+straight quotes around Chinese.
+
+A manual page must not run past WIDTH columns (a wide character counts two), no line may end in
+an opening bracket or quotation mark, and no command or example may be split over two lines: a
+text in bold or in “” stays whole when it holds Latin letters (a command, a file, an English
+message) and is never broken at one of its spaces. man-db renders an installed page under zh_CN
+with groff's Chinese rules, which may break between any two Chinese characters, so the installed
+page is checked as well as `man -l`'s rendering; in the source, an opening bracket before a
+Chinese character must be followed by \\& (without it groff may break right after the bracket).
+
+A Windows guide is read in Notepad, which shows every character as it is: a UTF-8 byte order
+mark, CR LF line ends, lines no wider than 80 columns, and no Markdown markup (headings, list
+marks, tables, code marks, emphasis, links).
+
+Prints every finding and fails when there is one.
 """
+import gzip
 import os
 import re
+import shlex
 import subprocess
 import sys
+import tempfile
 import unicodedata
 
 CHINESE = "\u3000-\u303f\u4e00-\u9fff\uff00-\uffef"
 STRAY = re.compile(f"[{CHINESE}] +[{CHINESE}]")
-QUOTED = re.compile("「[^」]*」")
+QUOTED = re.compile("“[^”]*”|`[^`]*`")
+OPENING = "（“‘「《〈【(["
+
+
+def width(line):
+    return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in line)
 
 
 def stray_spaces(text):
-    return STRAY.findall(QUOTED.sub("「」", text))
+    return STRAY.findall(QUOTED.sub("“”", text))
+
+
+def quotation_marks(text):
+    """What is wrong with the quotation marks of one paragraph or line."""
+    findings = []
+    if re.search("[「」『』]", text):
+        findings.append("「」 quotes: mainland Chinese quotes with “”")
+    if text.count("“") != text.count("”"):
+        findings.append("an unmatched “ or ”")
+    if re.search(f'"[{CHINESE}]|[{CHINESE}]"', QUOTED.sub("“”", text)):
+        findings.append('straight quotes around Chinese: use “”')
+    return findings
+
+
+def text_findings(where, text):
+    findings = [f"{where}: a space inside a Chinese sentence: {found!r}"
+                for found in stray_spaces(text)]
+    findings += [f"{where}: {finding}" for finding in quotation_marks(text)]
+    return findings
 
 
 def markdown_paragraphs(path):
@@ -38,7 +84,9 @@ def markdown_paragraphs(path):
             if paragraph:
                 yield start, " ".join(paragraph)
             paragraph = []
-            if item and not code:
+            if line.startswith(("#", "|")):
+                yield number, line
+            elif item and not code:
                 paragraph, start = [line.strip()], number
             continue
         if not paragraph:
@@ -52,27 +100,140 @@ def check_markdown(paths):
     findings = []
     for path in paths:
         for number, paragraph in markdown_paragraphs(path):
-            for found in stray_spaces(paragraph):
-                findings.append(f"{path}:{number}: a space inside a Chinese sentence: {found!r}")
+            findings += text_findings(f"{path}:{number}", paragraph)
     return findings
 
 
-def width(line):
-    return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in line)
+# The roff escapes the pages use, as they show.
+ESCAPES = {r"\-": "-", r"\~": " ", r"\ ": " ", r"\e": "\\", r"\:": "", r"\&": "", r"\fB": "",
+           r"\fR": "", r"\fI": "", r"\fP": ""}
+ESCAPE = re.compile("|".join(re.escape(escape) for escape in ESCAPES))
+
+
+def shown(roff):
+    return ESCAPE.sub(lambda match: ESCAPES[match.group(0)], roff)
+
+
+def whole_spans(source):
+    """The texts of a page source in bold or in “”, as they show: each must stay whole."""
+    spans = []
+    for line in source.splitlines():
+        if line.startswith(".\\\""):
+            continue
+        macro = re.match(r"\.(B|BR|RB) (.*)", line)
+        if macro:
+            arguments = shlex.split(macro.group(2).replace("\\", "\\\\"))
+            first = 0 if macro.group(1) in ("B", "BR") else 1
+            bold = [" ".join(arguments)] if macro.group(1) == "B" else arguments[first::2]
+            spans += [shown(argument) for argument in bold]
+        spans += [shown(span) for span in re.findall(r"\\fB(.*?)\\f[RP]", line)]
+        spans += [shown(span) for span in re.findall("“(.*?)”", line)]
+    return sorted({span.strip() for span in spans if span.strip()})
+
+
+def split_spans(text, spans):
+    """The spans that `text` (a rendered page, its lines stripped) shows broken over lines."""
+    findings = []
+    for span in spans:
+        command = re.search("[A-Za-z]", span) is not None
+        # One group for each space and each gap between two other characters: a line end there
+        # is a break at a space or between characters.
+        pieces, at_space = [], []
+        for i, c in enumerate(span):
+            if c == " ":
+                pieces.append("( |\n)")
+                at_space.append(True)
+            else:
+                if i > 0 and span[i - 1] != " ":
+                    pieces.append("(\n?)")
+                    at_space.append(False)
+                pieces.append(re.escape(c))
+        for match in re.finditer("".join(pieces), text):
+            breaks = [space for space, gap in zip(at_space, match.groups()) if gap == "\n"]
+            if any(breaks) or breaks and command:
+                findings.append(f"{span!r} is split over two lines")
+    return findings
+
+
+def check_rendered(where, columns, page_source, rendered):
+    findings = []
+    lines = rendered.splitlines()
+    for number, line in enumerate(lines, 1):
+        at = f"{where} at {columns} columns, line {number}"
+        if width(line) > columns:
+            findings.append(f"{at}: {width(line)} columns wide: {line.strip()}")
+        if line.rstrip().endswith(tuple(OPENING)):
+            findings.append(f"{at}: ends in an opening bracket: {line.strip()}")
+        findings += [f"{at}: a space inside a Chinese sentence: {found!r}"
+                     for found in stray_spaces(line)]
+    text = "\n".join(line.strip() for line in lines)
+    findings += [f"{where} at {columns} columns: {finding}"
+                 for finding in split_spans(text, whole_spans(page_source))]
+    return findings
+
+
+def check_page_source(where, source):
+    """An opening bracket before a Chinese character needs \\& for groff's Chinese rules."""
+    findings = []
+    for number, line in enumerate(source.splitlines(), 1):
+        if line.startswith(".\\\""):
+            continue
+        for match in re.finditer(f"[{re.escape(OPENING)}](?:\\\\f[BRIP])*[{CHINESE}]", line):
+            findings.append(f"{where}:{number}: {match.group(0)!r}: an opening bracket before a "
+                            "Chinese character needs \\& after it")
+        # A macro's arguments are quoted the roff way, with straight quotes.
+        text = shown(line.replace('"', "") if line.startswith(".") else line)
+        findings += [f"{where}:{number}: {finding}" for finding in quotation_marks(text)]
+    return findings
+
+
+def man(arguments, columns, **variables):
+    env = dict(os.environ, MANWIDTH=str(columns), LANG="C.UTF-8", LC_ALL="C.UTF-8", **variables)
+    return subprocess.run(["man", *arguments], env=env, capture_output=True, text=True,
+                          check=True).stdout
 
 
 def check_page(columns, path):
-    env = dict(os.environ, MANWIDTH=str(columns), LANG="C.UTF-8", LC_ALL="C.UTF-8")
-    shown = subprocess.run(["man", "-l", path], env=env, capture_output=True, text=True,
-                           check=True).stdout
+    source = open(path, encoding="utf-8").read()
+    return check_page_source(path, source) + check_rendered(
+        path, columns, source, man(["-l", path], columns))
+
+
+def check_installed(columns, mandir):
+    page = os.path.join(mandir, "zh_CN", "man1", "linden.1.gz")
+    source = gzip.open(page, "rt", encoding="utf-8").read()
+    # An empty directory as the home: no user configuration decides the path.
+    with tempfile.TemporaryDirectory() as home:
+        rendered = man(["-L", "zh_CN", "linden"], columns, MANPATH=mandir, HOME=home)
+    return check_rendered(f"man -L zh_CN linden from {mandir}", columns, source, rendered)
+
+
+MARKUP = [
+    (re.compile(r"^#"), "a Markdown heading"),
+    (re.compile(r"^\s*[-*+] "), "a Markdown list mark"),
+    (re.compile(r"^\s*\|"), "a table row"),
+    (re.compile(r"\|\s*-{3}"), "a table rule"),
+    (re.compile("`"), "a code mark"),
+    (re.compile(r"\*\*|__"), "emphasis marks"),
+    (re.compile(r"\]\("), "a Markdown link"),
+]
+
+
+def check_notepad(path):
+    data = open(path, "rb").read()
     findings = []
-    for number, line in enumerate(shown.splitlines(), 1):
-        if width(line) > columns:
-            findings.append(f"{path} at {columns} columns, line {number}: {width(line)} "
-                            f"columns wide: {line.strip()}")
-        for found in stray_spaces(line):
-            findings.append(f"{path} at {columns} columns, line {number}: a space inside a "
-                            f"Chinese sentence: {found!r}")
+    if not data.startswith(b"\xef\xbb\xbf"):
+        findings.append(f"{path}: no UTF-8 byte order mark")
+    if re.search(rb"(?<!\r)\n|\r(?!\n)", data):
+        findings.append(f"{path}: a line end that is not CR LF")
+    text = data.decode("utf-8-sig").replace("\r\n", "\n")
+    for number, line in enumerate(text.split("\n"), 1):
+        at = f"{path}:{number}"
+        if width(line) > 80:
+            findings.append(f"{at}: {width(line)} columns wide")
+        findings += [f"{at}: {name}: {line.strip()}" for mark, name in MARKUP
+                     if mark.search(line)]
+        findings += text_findings(at, line)
     return findings
 
 
@@ -81,6 +242,10 @@ def main():
         findings = check_markdown(sys.argv[2:])
     elif len(sys.argv) == 4 and sys.argv[1] == "page":
         findings = check_page(int(sys.argv[2]), sys.argv[3])
+    elif len(sys.argv) == 4 and sys.argv[1] == "installed":
+        findings = check_installed(int(sys.argv[2]), sys.argv[3])
+    elif len(sys.argv) == 3 and sys.argv[1] == "notepad":
+        findings = check_notepad(sys.argv[2])
     else:
         sys.exit(__doc__)
     for finding in findings:
