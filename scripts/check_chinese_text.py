@@ -164,9 +164,10 @@ def check_rendered(where, columns, page_source, rendered):
             findings.append(f"{at}: {width(line)} columns wide: {line.strip()}")
         if line.rstrip().endswith(tuple(OPENING)):
             findings.append(f"{at}: ends in an opening bracket: {line.strip()}")
-        findings += [f"{at}: a space inside a Chinese sentence: {found!r}"
-                     for found in stray_spaces(line)]
+    # A quoted text may go on on the next line, so the spaces are looked for in the whole text.
     text = "\n".join(line.strip() for line in lines)
+    findings += [f"{where} at {columns} columns: a space inside a Chinese sentence: {found!r}"
+                 for found in stray_spaces(text)]
     findings += [f"{where} at {columns} columns: {finding}"
                  for finding in split_spans(text, whole_spans(page_source))]
     return findings
