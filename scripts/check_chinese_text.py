@@ -123,9 +123,9 @@ def whole_spans(source):
         macro = re.match(r"\.(B|BR|RB) (.*)", line)
         if macro:
             arguments = shlex.split(macro.group(2).replace("\\", "\\\\"))
-            first = 0 if macro.group(1) in ("B", "BR") else 1
-            bold = [" ".join(arguments)] if macro.group(1) == "B" else arguments[first::2]
-            spans += [shown(argument) for argument in bold]
+            if macro.group(1) == "B":
+                arguments = [" ".join(arguments)]
+            spans += [shown(argument) for argument in arguments[macro.group(1) == "RB"::2]]
         spans += [shown(span) for span in re.findall(r"\\fB(.*?)\\f[RP]", line)]
         spans += [shown(span) for span in re.findall("“(.*?)”", line)]
     return sorted({span.strip() for span in spans if span.strip()})
@@ -149,6 +149,7 @@ def split_spans(text, spans):
                     at_space.append(False)
                 pieces.append(re.escape(c))
         for match in re.finditer("".join(pieces), text):
+            # Chinese text may break between two characters; a command may not break at all.
             breaks = [space for space, gap in zip(at_space, match.groups()) if gap == "\n"]
             if any(breaks) or breaks and command:
                 findings.append(f"{span!r} is split over two lines")
