@@ -26,3 +26,7 @@ void ModifyPerson(Book* abs);
 
 // Empties the book and offers to undo that at once.
 void CleanPerson(Book* abs);
+
+// Runs the contact screen of a main menu choice, numbered alike in both editions: 1 add, 2 list,
+// 3 delete, 4 find, 5 modify, 6 clear. Any other number runs nothing.
+void RunContactChoice(int chose, Book* abs);

@@ -41,24 +41,6 @@ void Run() {
       case 0:
         Farewell();
         return;
-      case 1:
-        addPeson(&abs);
-        break;
-      case 2:
-        ShowPerson(&abs);
-        break;
-      case 3:
-        DeletePerson(&abs);
-        break;
-      case 4:
-        FindPerson(&abs);
-        break;
-      case 5:
-        ModifyPerson(&abs);
-        break;
-      case 6:
-        CleanPerson(&abs);
-        break;
       case 8:
         Market();
         break;
@@ -66,6 +48,7 @@ void Run() {
         AccountCenter();
         break;
       default:
+        RunContactChoice(chose, &abs);
         break;
     }
   }
