@@ -8,6 +8,9 @@
 // before every menu, and the clear screen puts it back as its undo.
 extern int Restore;
 
+// Puts the contact screens' state (Restore) back to its start, as at the start of a run.
+void ResetContactScreens();
+
 // Asks for a new contact's five fields and appends it. On a full book it prints the full
 // message and returns without clearing, so the menu is drawn under it.
 void addPeson(Book* abs);

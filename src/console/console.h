@@ -13,7 +13,8 @@
 
 // The one choice variable of the whole program. Follow-up prompts, the account screens and the
 // market read into it, and nested screens share it, so a screen that looks at `a` after a nested
-// screen has returned sees the last number read. Never reset.
+// screen has returned sees the last number read. Never reset during a run; OpenStandardConsole
+// starts it at 0.
 extern int a;
 
 // ---- Output -------------------------------------------------------------------------------
@@ -190,8 +191,9 @@ bool FollowUp(Text prompt, const std::function<void()>& invalid);
 // ---- Running a program --------------------------------------------------------------------
 
 // Binds the console to the process's standard input and output, as a terminal or as
-// redirected streams, whichever each of them is. Call once, first thing in main (the in-process
-// tests call it again for each run, on their own platform).
+// redirected streams, whichever each of them is, and starts the console's state as a run starts
+// it: nothing buffered, `a` at 0. Call once, first thing in main (the in-process tests call it
+// again for each run, on their own platform).
 void OpenStandardConsole();
 
 // How a run ends: clear, new line, "欢迎下次使用!", blank, pause.
