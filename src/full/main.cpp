@@ -28,6 +28,8 @@ void ShowMenu() {
 }
 
 void Run() {
+  // Login is false whenever a run starts, so the login screen always shows; the loop still asks
+  // the flag, as the one reader of what the login screen records: that the user has logged in.
   if (!Login) Login_screen();
   Book abs;
   int chose = 0;
