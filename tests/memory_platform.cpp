@@ -9,18 +9,18 @@
 
 namespace memory_platform {
 
-Streams streams;
+Buffers buffers;
 
 void Start(const std::string& input) {
-  streams = Streams{};
-  streams.input = input;
+  buffers = Buffers{};
+  buffers.input = input;
 }
 
 }  // namespace memory_platform
 
 namespace platform {
 
-using memory_platform::streams;
+using memory_platform::buffers;
 
 // Neither stream is a terminal, so the console never converts, clears or pauses through here.
 Streams OpenStandardStreams() {
@@ -31,25 +31,25 @@ void CloseStandardStreams() {}
 
 Result ReadInput(char* buffer, std::size_t size, std::size_t& count, void (*show_output)()) {
   show_output();
-  count = std::min(size, streams.input.size() - streams.input_taken);
-  std::memcpy(buffer, streams.input.data() + streams.input_taken, count);
-  streams.input_taken += count;
+  count = std::min(size, buffers.input.size() - buffers.input_taken);
+  std::memcpy(buffer, buffers.input.data() + buffers.input_taken, count);
+  buffers.input_taken += count;
   return kOk;
 }
 
 Result WriteOutput(const char* data, std::size_t size) {
-  streams.output_size += size;
-  if (streams.output_size > streams.output_limit) {
-    std::fprintf(stderr, "output passed %zu bytes\n", streams.output_limit);
+  buffers.output_size += size;
+  if (buffers.output_size > buffers.output_limit) {
+    std::fprintf(stderr, "output passed %zu bytes\n", buffers.output_limit);
     std::abort();
   }
-  if (streams.keep_output) streams.output.append(data, size);
+  if (buffers.keep_output) buffers.output.append(data, size);
   return kOk;
 }
 
 void ReportError(const char* line, std::size_t size) {
-  if (streams.errors.empty()) streams.output_before_errors = streams.output_size;
-  streams.errors.append(line, size);
+  if (buffers.errors.empty()) buffers.output_before_errors = buffers.output_size;
+  buffers.errors.append(line, size);
 }
 
 std::size_t ToDisplay(const char* gbk, std::size_t size, char* out) {

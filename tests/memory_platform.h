@@ -8,8 +8,8 @@
 
 namespace memory_platform {
 
-// The streams of one run.
-struct Streams {
+// The standard streams of one run, in memory.
+struct Buffers {
   std::string input;
   std::size_t input_taken = 0;
   // Everything written to the output, unless `keep_output` is false; `output_size` counts it
@@ -23,8 +23,8 @@ struct Streams {
   std::size_t output_before_errors = 0;
 };
 
-// The streams the platform reads and writes; set before each run.
-extern Streams streams;
+// What the platform reads and writes; set before each run.
+extern Buffers buffers;
 
 // Starts a run that reads `input`: everything else empty.
 void Start(const std::string& input);

@@ -1,16 +1,12 @@
-// Puts every program-wide value back to its start, as at the start of a run, so that several
-// runs can share one process.
+// Puts the state of every module of the programs back to its start, as at the start of a run, so
+// that several runs can share one process. Each module resets its own; the console's starts
+// anew with every OpenStandardConsole.
 #pragma once
 
 #include "account_state.h"
-#include "console.h"
 #include "contact_screens.h"
 
 inline void ResetProgramState() {
-  a = 0;
-  Restore = 0;
-  User_Name.clear();
-  Membership_Level = 0;
-  Bonds = 0;
-  Login = false;
+  ResetContactScreens();
+  ResetAccount();
 }

@@ -125,9 +125,9 @@ TEST(OutputTest, TextWrittenBeforeAnErrorReachesTheOutputFirst) {
   memory_platform::Start("");
   OpenStandardConsole();
   EXPECT_EQ(RunToFarewell("screen_tests", WriteThenRunOutOfMemory), 1);
-  EXPECT_TEXT(memory_platform::streams.output, "[当前:通讯录>查看联系人]\n\n请输入姓名:");
-  EXPECT_EQ(memory_platform::streams.errors, "screen_tests: 运行因错误中止：std::bad_alloc\n");
-  EXPECT_EQ(memory_platform::streams.output_before_errors, memory_platform::streams.output.size());
+  EXPECT_TEXT(memory_platform::buffers.output, "[当前:通讯录>查看联系人]\n\n请输入姓名:");
+  EXPECT_EQ(memory_platform::buffers.errors, "screen_tests: 运行因错误中止：std::bad_alloc\n");
+  EXPECT_EQ(memory_platform::buffers.output_before_errors, memory_platform::buffers.output.size());
 }
 
 TEST(OutputTest, WritesPiecesInOrder) {

@@ -18,7 +18,7 @@ inline std::string RunScreen(const std::string& input, const std::function<void(
   OpenStandardConsole();
   screen();
   FlushConsole();
-  return memory_platform::streams.output;
+  return memory_platform::buffers.output;
 }
 
 // Runs a whole program loop the way main does, end of input included.
@@ -26,7 +26,7 @@ inline std::string RunSession(const std::string& input, void (*program)()) {
   memory_platform::Start(input);
   OpenStandardConsole();
   EXPECT_EQ(RunToFarewell("screen_tests", program), 0);
-  return memory_platform::streams.output;
+  return memory_platform::buffers.output;
 }
 
 class ScreenTest : public ::testing::Test {

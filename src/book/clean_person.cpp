@@ -4,6 +4,10 @@
 // The undo of the clear; see contact_screens.h.
 int Restore = 0;
 
+void ResetContactScreens() {
+  Restore = 0;
+}
+
 void CleanPerson(Book* abs) {
   ScreenHead(crumb::Clean);
   // No confirmation; the records stay in their slots, hidden, so the count can be put back.

@@ -8,6 +8,9 @@
 // before every menu, and the clear screen puts it back as its undo.
 extern int Restore;
 
+// Puts the contact screens' state (Restore) back to its start, as at the start of a run.
+void ResetContactScreens();
+
 // Asks for a new contact's five fields and appends it. On a full book it prints the full
 // message and returns without clearing, so the menu is drawn under it.
 void addPeson(Book* abs);
@@ -26,3 +29,7 @@ void ModifyPerson(Book* abs);
 
 // Empties the book and offers to undo that at once.
 void CleanPerson(Book* abs);
+
+// Runs the contact screen of a main menu choice, numbered alike in both editions: 1 add, 2 list,
+// 3 delete, 4 find, 5 modify, 6 clear. Any other number runs nothing.
+void RunContactChoice(int chose, Book* abs);

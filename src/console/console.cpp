@@ -276,6 +276,7 @@ void OpenStandardConsole() {
   console.streams = platform::OpenStandardStreams();
   output = {console.output, console.output + kBlock, console.streams.convert_own_texts};
   console.input_next = console.input_end = 0;
+  a = 0;
 }
 
 void Farewell() {

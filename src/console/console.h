@@ -13,7 +13,8 @@
 
 // The one choice variable of the whole program. Follow-up prompts, the account screens and the
 // market read into it, and nested screens share it, so a screen that looks at `a` after a nested
-// screen has returned sees the last number read. Never reset.
+// screen has returned sees the last number read. Never reset during a run; OpenStandardConsole
+// starts it at 0.
 extern int a;
 
 // ---- Output -------------------------------------------------------------------------------
@@ -61,7 +62,7 @@ struct OutputBuffer {
 };
 extern OutputBuffer output;
 
-inline bool CopyIn(const char* data, std::size_t size) {
+inline bool copyIn(const char* data, std::size_t size) {
   if (output.end - output.next < static_cast<std::ptrdiff_t>(size)) return false;
   std::memcpy(output.next, data, size);
   output.next += size;
@@ -71,19 +72,19 @@ void putOwnText(Text own_text);
 void putBytes(const char* data, std::size_t size);
 
 inline void put(Text own_text) {
-  if (output.own_texts_converted || !CopyIn(own_text.data, own_text.size)) putOwnText(own_text);
+  if (output.own_texts_converted || !copyIn(own_text.data, own_text.size)) putOwnText(own_text);
 }
 template <std::size_t N>
 void put(const char (&own_text)[N]) {
   put(Text(own_text));
 }
 inline void put(const std::string& typed) {
-  if (!CopyIn(typed.data(), typed.size())) putBytes(typed.data(), typed.size());
+  if (!copyIn(typed.data(), typed.size())) putBytes(typed.data(), typed.size());
 }
 void put(int number);
 void put(Padded number);
 inline void put(BlankLine) {
-  if (!CopyIn("\n", 1)) putBytes("\n", 1);
+  if (!copyIn("\n", 1)) putBytes("\n", 1);
 }
 template <std::size_t N>
 void put(char (&)[N]) = delete;
@@ -91,21 +92,17 @@ template <typename T>
 void put(const T&) = delete;
 }  // namespace console_detail
 
-// Writes the pieces without ending the line (the cursor stays after them). It starts with text,
-// never with a number, so a POSIX write(fd, buffer, size) is never taken for it.
+// Writes the pieces without ending the line (the cursor stays after them). The first piece is
+// one of the program's own texts, a literal.
+//
+// The name is the screens' own "write X", and also that of POSIX write(int fd, const void* data,
+// size_t size) from <unistd.h>; the two cannot be taken for each other. A string literal does
+// not convert to an int, nor an int (a file descriptor) to a literal, so a call's first argument
+// alone decides which of the two it calls; and this one, a C++ template, never meets the C
+// library's symbol when the program is linked.
 template <std::size_t N, typename... Rest>
 void write(const char (&own_text)[N], const Rest&... rest) {
   console_detail::put(own_text);
-  (console_detail::put(rest), ...);
-}
-template <typename... Rest>
-void write(Text own_text, const Rest&... rest) {
-  console_detail::put(own_text);
-  (console_detail::put(rest), ...);
-}
-template <typename... Rest>
-void write(const std::string& typed, const Rest&... rest) {
-  console_detail::put(typed);
   (console_detail::put(rest), ...);
 }
 
@@ -190,8 +187,9 @@ bool FollowUp(Text prompt, const std::function<void()>& invalid);
 // ---- Running a program --------------------------------------------------------------------
 
 // Binds the console to the process's standard input and output, as a terminal or as
-// redirected streams, whichever each of them is. Call once, first thing in main (the in-process
-// tests call it again for each run, on their own platform).
+// redirected streams, whichever each of them is, and starts the console's state as a run starts
+// it: nothing buffered, `a` at 0. Call once, first thing in main (the in-process tests call it
+// again for each run, on their own platform).
 void OpenStandardConsole();
 
 // How a run ends: clear, new line, "欢迎下次使用!", blank, pause.

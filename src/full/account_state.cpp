@@ -5,6 +5,13 @@ int Membership_Level = 0;
 int Bonds = 0;
 bool Login = false;
 
+void ResetAccount() {
+  User_Name.clear();
+  Membership_Level = 0;
+  Bonds = 0;
+  Login = false;
+}
+
 namespace {
 
 Text Label(int level, const Text (&labels)[3]) {

@@ -14,6 +14,10 @@ extern int Bonds;
 // Set by the login screen; main shows the login screen only while it is false.
 extern bool Login;
 
+// Puts the account back to its start, as at the start of a run: no name, an ordinary member with
+// no points, not logged in.
+void ResetAccount();
+
 // The level as the main menu names it, and as the account details name it. Empty for a level
 // outside 0 to 2, which never arises.
 Text MenuLevelLabel(int level);

@@ -28,6 +28,8 @@ void ShowMenu() {
 }
 
 void Run() {
+  // Login is false whenever a run starts, so the login screen always shows; the loop still asks
+  // the flag, as the one reader of what the login screen records: that the user has logged in.
   if (!Login) Login_screen();
   Book abs;
   int chose = 0;
@@ -41,24 +43,6 @@ void Run() {
       case 0:
         Farewell();
         return;
-      case 1:
-        addPeson(&abs);
-        break;
-      case 2:
-        ShowPerson(&abs);
-        break;
-      case 3:
-        DeletePerson(&abs);
-        break;
-      case 4:
-        FindPerson(&abs);
-        break;
-      case 5:
-        ModifyPerson(&abs);
-        break;
-      case 6:
-        CleanPerson(&abs);
-        break;
       case 8:
         Market();
         break;
@@ -66,6 +50,7 @@ void Run() {
         AccountCenter();
         break;
       default:
+        RunContactChoice(chose, &abs);
         break;
     }
   }

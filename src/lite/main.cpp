@@ -29,31 +29,11 @@ void Run() {
     // A word that is no number is no choice: the menu is drawn again below, as for numbers that
     // open no screen.
     if (!readNumber(chose)) continue;
-    switch (chose) {
-      case 0:
-        Farewell();
-        return;
-      case 1:
-        addPeson(&abs);
-        break;
-      case 2:
-        ShowPerson(&abs);
-        break;
-      case 3:
-        DeletePerson(&abs);
-        break;
-      case 4:
-        FindPerson(&abs);
-        break;
-      case 5:
-        ModifyPerson(&abs);
-        break;
-      case 6:
-        CleanPerson(&abs);
-        break;
-      default:
-        break;
+    if (chose == 0) {
+      Farewell();
+      return;
     }
+    RunContactChoice(chose, &abs);
   }
 }
 

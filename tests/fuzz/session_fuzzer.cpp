@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Bonds = kStartingPoints[(run >> 3) & 3];
   // The output is only counted; a screen that repeats without end is caught while it repeats.
   memory_platform::Start(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
-  memory_platform::streams.keep_output = false;
-  memory_platform::streams.output_limit = kOutputPerInputByte * size + kOutputConstant;
+  memory_platform::buffers.keep_output = false;
+  memory_platform::buffers.output_limit = kOutputPerInputByte * size + kOutputConstant;
   OpenStandardConsole();
   if (RunToFarewell("session_fuzzer", run & 1 ? lite::Run : full::Run) != 0) std::abort();
   return 0;
