@@ -109,11 +109,120 @@ class Editor {
   // the end of the input. A line longer than `size` is handed over in pieces. Only with HasLine().
   std::size_t TakeLine(char* buffer, std::size_t size);
 
+  // The line being edited and the cursor's byte offset in it, for the tests and the fuzzer.
+  const std::string& line() const { return line_; }
+  std::size_t cursor() const { return Offset(cursor_); }
+
  private:
   Charset charset_;
   Keys keys_;
   std::deque<std::string> waiting_;
   // The rest is the implementation's.
+
+  // A place on the terminal: rows counted from the row text's first row, columns from 0. The
+  // cursor never rests past a row's last column: a place at the end of a full row is the start
+  // of the next one.
+  struct Place {
+    int row = 0;
+    int column = 0;
+    bool operator==(const Place& other) const { return row == other.row && column == other.column; }
+    bool operator!=(const Place& other) const { return !(*this == other); }
+  };
+  // How a character of the line is shown.
+  enum class Look : std::uint8_t {
+    kNarrow,   // as it is, in 1 column
+    kWide,     // as it is, in 2 columns of one row
+    kControl,  // as ^X
+    kTab,      // as spaces to the next tab stop
+    kUnknown,  // bytes that are no whole character, or a C1 control: as ?
+    kMark,     // a combining mark with no character before it: on a space
+  };
+  // What the cursor moves over and an erase removes: one character and the combining marks and
+  // zero-width characters after it.
+  struct Cluster {
+    std::size_t offset;  // in line_
+    Place at;            // where it is drawn; only for the clusters before dirty_
+    Look look;
+    std::uint8_t base;  // the bytes of its first character
+  };
+  struct RowEnd {
+    Place place;   // where a line typed next starts
+    bool pending;  // the row text ends at a row's last column, the cursor waiting there
+  };
+  static constexpr std::size_t kClean = static_cast<std::size_t>(-1);
+
+  std::size_t KeyAt(std::size_t at, bool paste, bool literal, bool complete) const;
+  std::size_t ScanKey(std::size_t at, bool& paste, bool literal, bool complete) const;
+  void Act(const char* key, std::size_t size, std::string& echo);
+  bool SingleByteKey(unsigned char key, std::string& echo);
+  void Sequence(const char* key, std::size_t size);
+  void CursorKey(char key, bool word);
+  void Walk(int step);
+  void SetLine(const std::string& text);
+  void Insert(const char* bytes, std::size_t size);
+  void Erase(std::size_t first, std::size_t last);
+  std::size_t Offset(std::size_t cluster) const;
+  std::size_t ClusterAt(std::size_t offset) const;
+  void Replace(std::size_t at, std::size_t removed, const char* bytes, std::size_t size);
+  void Resplit(std::size_t at, std::size_t removed, std::size_t added);
+  bool IsBlank(std::size_t cluster) const;
+  std::size_t WordStart() const;
+  std::size_t WordEnd() const;
+  void EndLine(unsigned char end, std::string& echo);
+  void EndOfFile(std::string& echo);
+  void HandOver(std::size_t text_size, bool line_end_shown);
+  void Reprint(unsigned char key, std::string& echo);
+  void Compact();
+
+  Look LookOf(const unsigned char* bytes, std::size_t size) const;
+  std::size_t ClusterSize(std::size_t cluster) const;
+  int Cells(const Cluster& cluster, int column) const;
+  Place Fit(Place pen, const Cluster& cluster) const;
+  Place End(Place at, const Cluster& cluster) const;
+  Place LineEnd() const;
+  Place CursorPlace() const;
+  void AppendLook(std::size_t cluster, int column, std::string& out) const;
+  RowEnd LayRow(std::string* echo) const;
+  void Locate();
+  void Lay(std::size_t first);
+  Place Draw(std::size_t first, Place pen, std::string& echo, Place* cursor) const;
+  void Refresh(std::string& echo);
+  static void Move(Place from, Place to, std::string& echo);
+
+  int width_ = 0;
+  std::size_t waiting_taken_ = 0;  // of the first waiting line, the bytes already handed over
+
+  // Queued keys: queue_ from head_ on; the bytes before head_ are edited, dropped now and then.
+  std::string queue_;
+  std::size_t head_ = 0;
+  bool paste_ = false;    // the key at head_ is inside a paste
+  bool literal_ = false;  // the key at head_ is text whatever it is (after literal next)
+  bool ended_ = false;    // the input ends after the queued keys
+  // Where TakeKeyPress's look past pasted keys stopped, at a key's start, and whether a paste
+  // goes on there; so that a paste arriving in pieces is looked over once.
+  std::size_t scan_ = 0;
+  bool scan_paste_ = false;
+
+  // The row text, and whether it changed since the line's start was found from it.
+  std::string row_;
+  bool row_moved_ = true;
+  Place start_;                 // where the line starts
+  bool start_pending_ = false;  // the terminal's cursor still waits at the row's last column
+
+  std::string line_;
+  std::vector<Cluster> clusters_;
+  std::size_t cursor_ = 0;  // the cluster the cursor is on (clusters_.size(): the line's end)
+  // What the terminal shows: its cursor, the end of the line as drawn, and the first cluster
+  // that is not drawn as it now is (kClean: none).
+  Place shown_;
+  Place drawn_end_;
+  std::size_t dirty_ = kClean;
+
+  // The lines entered, newest first; walk_ of them are walked back over (0: the line being
+  // typed, kept in typed_ meanwhile).
+  std::deque<std::string> history_;
+  std::size_t walk_ = 0;
+  std::string typed_;
 };
 
 }  // namespace line_editor
