@@ -3,224 +3,539 @@
 #include <algorithm>
 #include <cstring>
 
+#include "unicode_width.h"
+
 namespace line_editor {
 namespace {
 
-struct Range {
-  char32_t first, last;
-};
-
-// East Asian wide and fullwidth characters: Hangul Jamo, the CJK symbols, kana and ideographs,
-// Yi, Hangul syllables, the compatibility and vertical forms, the fullwidth forms, the emoji
-// blocks and the supplementary ideographic planes.
-constexpr Range kWide[] = {
-    {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},
-    {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xA960, 0xA97F},   {0xAC00, 0xD7A3},
-    {0xF900, 0xFAFF},   {0xFE10, 0xFE19},   {0xFE30, 0xFE6F},   {0xFF00, 0xFF60},
-    {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F}, {0x1F680, 0x1F6FF}, {0x1F900, 0x1F9FF},
-    {0x1FA70, 0x1FAFF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
-};
-
-// Marks drawn over the character before them, and the zero-width characters.
-constexpr Range kZeroWidth[] = {
-    {0x0300, 0x036F}, {0x200B, 0x200F}, {0x20D0, 0x20FF}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F},
-};
-
-template <std::size_t N>
-bool In(const Range (&ranges)[N], char32_t code) {
-  return std::any_of(std::begin(ranges), std::end(ranges),
-                     [code](const Range& r) { return code >= r.first && code <= r.last; });
-}
-
-int CodeWidth(char32_t code) {
-  if (In(kWide, code)) return 2;
-  if (In(kZeroWidth, code)) return 0;
-  return 1;
-}
+constexpr unsigned char kEsc = 0x1b;
+constexpr std::size_t kHistorySize = 1000;
+constexpr char kPasteStart[] = "\x1b[200~";
+constexpr char kPasteEnd[] = "\x1b[201~";
+constexpr std::size_t kMarkerSize = sizeof kPasteStart - 1;
+// Edited keys are dropped from the queue's front once they are this many and half of it.
+constexpr std::size_t kCompactAt = 4096;
 
 bool IsControl(unsigned char byte) {
   return byte < 0x20 || byte == 0x7f;
 }
 
-bool IsBlank(unsigned char byte) {
-  return byte == ' ' || byte == '\t';
+bool In(unsigned char byte, unsigned char first, unsigned char last) {
+  return byte >= first && byte <= last;
 }
 
-bool IsDigit(unsigned char byte) {
-  return byte >= '0' && byte <= '9';
+const unsigned char* Bytes(const char* text) {
+  return reinterpret_cast<const unsigned char*>(text);
 }
 
-// A control character is shown as ^X, the way terminals echo them.
-void ShowControl(unsigned char byte, std::string& echo) {
-  echo += '^';
-  echo += static_cast<char>(byte ^ 0x40);
+bool IsMarker(const char* key, std::size_t size, const char* marker) {
+  return size == kMarkerSize && std::memcmp(key, marker, size) == 0;
 }
 
-int Utf8Width(const unsigned char* bytes, std::size_t size) {
-  static constexpr unsigned char kLeadBits[] = {0, 0, 0x1f, 0x0f, 0x07};
-  char32_t code = bytes[0] & kLeadBits[size];
-  for (std::size_t i = 1; i < size; ++i)
-    code = (code << 6) | (bytes[i] & 0x3f);
-  return CodeWidth(code);
+// Whether byte `i` of a character that starts at `b` can follow the bytes before it.
+bool Continues(Charset charset, const unsigned char* b, std::size_t i) {
+  if (charset == Charset::kUtf8) return In(b[i], 0x80, 0xbf);
+  if (i == 1) return In(b[1], 0x30, 0x39) || In(b[1], 0x40, 0x7e) || In(b[1], 0x80, 0xfe);
+  return i == 2 ? In(b[2], 0x81, 0xfe) : In(b[3], 0x30, 0x39);
 }
 
-// GB18030's four-byte characters are counted in one sequence from 0x81308130. Those of the Basic
-// Multilingual Plane that are wide are the CJK Extension A and the last unified ideographs,
-// U+9FA6 to U+9FFF; from 0x90308130 on they are the supplementary planes, in order.
-int Gb18030FourByteWidth(const unsigned char* b) {
-  const long index = ((b[0] >= 0x90 ? b[0] - 0x90 : b[0] - 0x81) * 10L + (b[1] - 0x30)) * 1260L +
-                     (b[2] - 0x81) * 10L + (b[3] - 0x30);
-  if (b[0] >= 0x90) return CodeWidth(static_cast<char32_t>(0x10000 + index));
-  const bool extension_a = index >= 12439 && index <= 18978;
-  const bool last_ideographs = index >= 19043 && index <= 19132;
-  return extension_a || last_ideographs ? 2 : 1;
+// Where the character at `b` ends: its lead byte tells its length (a GB18030 four-byte one is
+// told by its second byte, a digit); a byte that cannot continue it ends it short, and so does
+// the end of the bytes with `complete`. 0 when more of it may still come.
+std::size_t CharacterLength(Charset charset, const unsigned char* b, std::size_t size,
+                            bool complete) {
+  std::size_t length = 1;
+  if (charset == Charset::kGb) {
+    if (In(b[0], 0x81, 0xfe)) length = 2;
+  } else if (In(b[0], 0xc2, 0xdf)) {
+    length = 2;
+  } else if (In(b[0], 0xe0, 0xef)) {
+    length = 3;
+  } else if (In(b[0], 0xf0, 0xf4)) {
+    length = 4;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i == size) return complete ? i : 0;
+    if (!Continues(charset, b, i)) return i;
+    if (charset == Charset::kGb && i == 1 && In(b[1], 0x30, 0x39)) length = 4;
+  }
+  return length;
+}
+
+// A character the terminal can show as itself: whole, and no C1 control (which a terminal may
+// act on).
+bool IsShowable(Charset charset, const unsigned char* b, std::size_t size) {
+  if (size == 1) return b[0] < 0x80 && !IsControl(b[0]);
+  if (CharacterLength(charset, b, size, false) != size) return false;
+  return charset == Charset::kGb || b[0] != 0xc2 || b[1] >= 0xa0;
+}
+
+// The length of the character at `at` of stored text: a control byte alone, as literal next
+// stored it.
+std::size_t CharacterAt(Charset charset, const std::string& text, std::size_t at) {
+  const unsigned char* b = Bytes(text.data() + at);
+  return IsControl(b[0]) ? 1 : CharacterLength(charset, b, text.size() - at, true);
+}
+
+void Csi(int count, char command, std::string& echo) {
+  echo += "\x1b[";
+  if (count != 1) echo += std::to_string(count);
+  echo += command;
+}
+
+bool Before(int row, int column, int other_row, int other_column) {
+  return row < other_row || (row == other_row && column < other_column);
 }
 
 }  // namespace
 
 int Width(Charset charset, const char* text, std::size_t size) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  if (size == 1) return IsControl(bytes[0]) ? 2 : 1;
-  if (charset == Charset::kGb) return size == 4 ? Gb18030FourByteWidth(bytes) : 2;
-  return Utf8Width(bytes, size);
-}
-
-std::size_t Editor::CharacterBytesExpected(unsigned char lead) const {
-  if (charset_ == Charset::kGb) return lead >= 0x81 && lead <= 0xfe ? 2 : 1;
-  if (lead >= 0xc2 && lead <= 0xdf) return 2;
-  if (lead >= 0xe0 && lead <= 0xef) return 3;
-  if (lead >= 0xf0 && lead <= 0xf4) return 4;
-  return 1;
-}
-
-void Editor::Type(unsigned char byte, std::string* echo) {
-  std::string* shown = keys_.echo ? echo : nullptr;
-  if (literal_) {
-    literal_ = false;
-    Insert(byte, shown);
-  } else if (byte == '\n' || byte == keys_.end_of_line || byte == keys_.end_of_line2) {
-    line_ += static_cast<char>(byte);
-    if (echo && (keys_.echo || (keys_.echo_newline && byte == '\n'))) {
-      if (byte == '\n') {
-        *echo += '\n';
-      } else {
-        Show(Character{1, 0}, line_.size() - 1, *echo);
-      }
-    }
-    EndLine();
-  } else if (byte == keys_.erase || byte == keys_.erase2) {
-    EraseLast(shown);
-  } else if (byte == keys_.kill) {
-    while (!characters_.empty())
-      EraseLast(shown);
-  } else if (byte == keys_.word_erase) {
-    const auto last_is_blank = [this] {
-      return characters_.back().size == 1 && IsBlank(line_.back());
-    };
-    while (!characters_.empty() && last_is_blank())
-      EraseLast(shown);
-    while (!characters_.empty() && !last_is_blank())
-      EraseLast(shown);
-  } else if (byte == keys_.end_of_file) {
-    // Typed after some text it hands that text over as it is; on an empty line it is the end.
-    if (line_.empty()) {
-      waiting_.emplace_back();
-    } else {
-      EndLine();
-    }
-  } else if (byte == keys_.literal_next) {
-    literal_ = true;
-  } else if (byte == keys_.reprint) {
-    if (shown) {
-      ShowControl(byte, *shown);
-      *shown += '\n';
-      Redraw(*shown);
-    }
-  } else {
-    Insert(byte, shown);
+  const unsigned char* b = Bytes(text);
+  if (size == 1 && IsControl(b[0])) return 2;
+  if (!IsShowable(charset, b, size)) return 1;
+  if (charset == Charset::kGb) {
+    if (size < 4) return size;
+    const std::uint32_t index =
+        (b[0] - 0x81) * 12600u + (b[1] - 0x30) * 1260u + (b[2] - 0x81) * 10u + (b[3] - 0x30);
+    const char32_t code = Gb18030FourByteCode(index);
+    return code == 0 ? 1 : CodeWidth(code);
   }
+  static constexpr unsigned char kLeadBits[] = {0, 0x7f, 0x1f, 0x0f, 0x07};
+  char32_t code = b[0] & kLeadBits[size];
+  for (std::size_t i = 1; i < size; ++i)
+    code = (code << 6) | (b[i] & 0x3f);
+  return CodeWidth(code);
 }
 
-void Editor::Insert(unsigned char byte, std::string* echo) {
-  if (expected_ > 0) {
-    Character& last = characters_.back();
-    bool continues;
-    if (charset_ == Charset::kUtf8) {
-      continues = byte >= 0x80 && byte <= 0xbf;
-    } else if (last.size == 1) {
-      continues = IsDigit(byte) || (byte >= 0x40 && byte <= 0x7e) || (byte >= 0x80 && byte <= 0xfe);
-    } else {
-      continues = last.size == 2 ? byte >= 0x81 && byte <= 0xfe : IsDigit(byte);
-    }
-    if (continues) {
-      line_ += static_cast<char>(byte);
-      ++last.size;
-      // A digit after a GB lead byte makes a four-byte GB18030 character.
-      if (charset_ == Charset::kGb && last.size == 2 && IsDigit(byte)) expected_ = 3;
-      if (--expected_ == 0) {
-        last.width = static_cast<std::uint8_t>(
-            Width(charset_, line_.data() + line_.size() - last.size, last.size));
-      }
-      if (echo) *echo += static_cast<char>(byte);
-      return;
-    }
-    EndCharacter();
+std::size_t KeyLength(Charset charset, const char* bytes, std::size_t size, bool complete) {
+  const unsigned char* b = Bytes(bytes);
+  if (b[0] != kEsc) return IsControl(b[0]) ? 1 : CharacterLength(charset, b, size, complete);
+  if (size == 1) return complete ? 1 : 0;
+  if (b[1] == '[') {
+    // Parameters, then intermediates, then the final byte; any other byte breaks it off.
+    std::size_t i = 2;
+    while (i < size && In(b[i], 0x30, 0x3f))
+      ++i;
+    while (i < size && In(b[i], 0x20, 0x2f))
+      ++i;
+    if (i == size) return complete ? size : 0;
+    return In(b[i], 0x40, 0x7e) ? i + 1 : i;
   }
-  line_ += static_cast<char>(byte);
-  characters_.push_back(
-      Character{1, static_cast<std::uint8_t>(Width(charset_, line_.data() + line_.size() - 1, 1))});
-  expected_ = CharacterBytesExpected(byte) - 1;
-  if (echo) Show(characters_.back(), line_.size() - 1, *echo);
-}
-
-// A character cut short by a byte that cannot continue it stays as the bytes it has; the
-// terminal shows it as one column.
-void Editor::EndCharacter() {
-  if (expected_ == 0) return;
-  characters_.back().width = 1;
-  expected_ = 0;
-}
-
-void Editor::EraseLast(std::string* echo) {
-  if (characters_.empty()) return;
-  EndCharacter();
-  const Character last = characters_.back();
-  characters_.pop_back();
-  line_.resize(line_.size() - last.size);
-  if (!echo) return;
-  echo->append(last.width, '\b');
-  echo->append(last.width, ' ');
-  echo->append(last.width, '\b');
-}
-
-void Editor::EndLine() {
-  waiting_.push_back(std::move(line_));
-  line_.clear();
-  characters_.clear();
-  expected_ = 0;
-}
-
-void Editor::Show(const Character& character, std::size_t at, std::string& echo) const {
-  const auto first = static_cast<unsigned char>(line_[at]);
-  if (character.size == 1 && IsControl(first)) {
-    ShowControl(first, echo);
-  } else {
-    echo.append(line_, at, character.size);
+  if (b[1] == 'O') {
+    if (size == 2) return complete ? 2 : 0;
+    return In(b[2], 0x20, 0x7e) ? 3 : 2;
   }
+  // Alt and a character; Esc before a control is a key of its own.
+  if (IsControl(b[1])) return 1;
+  const std::size_t character = CharacterLength(charset, b + 1, size - 1, complete);
+  return character == 0 ? 0 : 1 + character;
+}
+
+// ---- Keys ---------------------------------------------------------------------------------
+
+void Editor::Queue(const char* bytes, std::size_t size) {
+  if (!ended_) queue_.append(bytes, size);
 }
 
 void Editor::EndOfInput() {
-  if (!line_.empty()) EndLine();
-  waiting_.emplace_back();
+  ended_ = true;
 }
 
-void Editor::Redraw(std::string& echo) const {
-  if (!keys_.echo) return;
-  std::size_t at = 0;
-  for (const Character& character : characters_) {
-    Show(character, at, echo);
-    at += character.size;
+// In a paste every byte is text but for its end; after literal next a control byte is.
+std::size_t Editor::KeyAt(std::size_t at, bool paste, bool literal, bool complete) const {
+  const unsigned char first = queue_[at];
+  const std::size_t left = queue_.size() - at;
+  if (paste && first == kEsc) {
+    const std::size_t size = std::min(left, kMarkerSize);
+    if (queue_.compare(at, size, kPasteEnd, size) == 0) {
+      if (size == kMarkerSize) return size;
+      if (!complete) return 0;
+    }
+    return 1;
   }
+  if ((paste || literal) && IsControl(first)) return 1;
+  return KeyLength(charset_, queue_.data() + at, left, complete);
+}
+
+// The key at `at` for a look over the queue that edits nothing; `paste` follows the markers.
+std::size_t Editor::ScanKey(std::size_t at, bool& paste, bool literal, bool complete) const {
+  const std::size_t size = KeyAt(at, paste, literal, complete);
+  const char* key = queue_.data() + at;
+  if (literal) {
+  } else if (paste && IsMarker(key, size, kPasteEnd)) {
+    paste = false;
+  } else if (!paste && IsMarker(key, size, kPasteStart)) {
+    paste = true;
+  }
+  return size;
+}
+
+bool Editor::Edit(std::string& echo, bool complete) {
+  complete = complete || ended_;
+  while (waiting_.empty() && head_ < queue_.size()) {
+    const std::size_t size = KeyAt(head_, paste_, literal_, complete);
+    if (size == 0) break;
+    head_ += size;
+    Act(queue_.data() + head_ - size, size, echo);
+  }
+  if (waiting_.empty() && head_ == queue_.size() && ended_) {
+    ended_ = false;
+    if (!line_.empty()) EndOfFile(echo);  // the line as it stood
+    waiting_.emplace_back();
+  }
+  Refresh(echo);
+  scan_ = head_;
+  scan_paste_ = paste_;
+  Compact();
+  return !waiting_.empty();
+}
+
+void Editor::Act(const char* key, std::size_t size, std::string& echo) {
+  const unsigned char first = key[0];
+  if (literal_) {
+    literal_ = false;
+    Insert(key, size);
+  } else if (paste_) {
+    if (IsMarker(key, size, kPasteEnd)) {
+      paste_ = false;
+    } else if (first == '\n' || first == '\r') {
+      EndLine('\n', echo);
+    } else {
+      Insert(key, size);
+    }
+  } else if (size == 1 && SingleByteKey(first, echo)) {
+  } else if (first == kEsc) {
+    Sequence(key, size);
+  } else if (!IsControl(first)) {
+    Insert(key, size);
+  }
+  // Any other control key means nothing here and is dropped.
+}
+
+// The terminal's own keys first (they may be any byte), then those of the shells.
+bool Editor::SingleByteKey(unsigned char key, std::string& echo) {
+  if (key == '\n' || key == '\r') {
+    EndLine('\n', echo);
+  } else if (key == keys_.end_of_line || key == keys_.end_of_line2) {
+    EndLine(key, echo);
+  } else if (key == keys_.erase || key == keys_.erase2) {
+    if (cursor_ > 0) Erase(cursor_ - 1, cursor_);
+  } else if (key == keys_.kill) {
+    Erase(0, cursor_);
+  } else if (key == keys_.word_erase) {
+    Erase(WordStart(), cursor_);
+  } else if (key == keys_.end_of_file) {
+    EndOfFile(echo);
+  } else if (key == keys_.literal_next) {
+    literal_ = true;
+  } else if (key == keys_.reprint) {
+    Reprint(key, echo);
+  } else if (key == 0x01) {  // Ctrl-A
+    cursor_ = 0;
+  } else if (key == 0x02) {  // Ctrl-B
+    CursorKey('D', false);
+  } else if (key == 0x05) {  // Ctrl-E
+    cursor_ = clusters_.size();
+  } else if (key == 0x06) {  // Ctrl-F
+    CursorKey('C', false);
+  } else if (key == 0x0b) {  // Ctrl-K
+    Erase(cursor_, clusters_.size());
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The escape sequences of the cursor keys, Home, End, Delete, Alt-b and Alt-f and the start of a
+// paste; any other is dropped.
+void Editor::Sequence(const char* key, std::size_t size) {
+  if (IsMarker(key, size, kPasteStart)) {
+    paste_ = true;
+  } else if (size == 2 && (key[1] == 'b' || key[1] == 'f')) {
+    CursorKey(key[1] == 'b' ? 'D' : 'C', true);
+  } else if (size == 3 && key[1] == 'O') {
+    CursorKey(key[2], false);
+  } else if (size >= 3 && key[1] == '[') {
+    // CSI [number] [; modifier] final, the modifier 1 + Shift 1 + Alt 2 + Ctrl 4.
+    int numbers[2] = {-1, -1};
+    std::size_t count = 0;
+    for (std::size_t i = 2; i + 1 < size; ++i) {
+      if (key[i] == ';' && count == 0) {
+        count = 1;
+      } else if (key[i] >= '0' && key[i] <= '9') {
+        numbers[count] = std::min(std::max(numbers[count], 0) * 10 + (key[i] - '0'), 1000);
+      } else {
+        return;
+      }
+    }
+    const int modifier = numbers[1] < 0 ? 1 : numbers[1];
+    if (modifier < 1 || modifier > 8) return;
+    const char final_byte = key[size - 1];
+    if (final_byte == '~') {
+      const int number = numbers[0];
+      if (number == 1 || number == 7) cursor_ = 0;
+      if (number == 4 || number == 8) cursor_ = clusters_.size();
+      if (number == 3 && cursor_ < clusters_.size()) Erase(cursor_, cursor_ + 1);
+    } else if (numbers[0] <= 1) {
+      CursorKey(final_byte, modifier >= 5);
+    }
+  }
+}
+
+// A cursor key by its final byte; with `word` (Ctrl or Alt) Left and Right go by words.
+void Editor::CursorKey(char key, bool word) {
+  if (key == 'A') {
+    Walk(1);
+  } else if (key == 'B') {
+    Walk(-1);
+  } else if (key == 'C') {
+    if (word) {
+      cursor_ = WordEnd();
+    } else if (cursor_ < clusters_.size()) {
+      ++cursor_;
+    }
+  } else if (key == 'D') {
+    if (word) {
+      cursor_ = WordStart();
+    } else if (cursor_ > 0) {
+      --cursor_;
+    }
+  } else if (key == 'H') {
+    cursor_ = 0;
+  } else if (key == 'F') {
+    cursor_ = clusters_.size();
+  }
+}
+
+// Up (1) or Down (-1) over the lines entered; what was done to a line walked over is dropped.
+void Editor::Walk(int step) {
+  if (step > 0 && walk_ == history_.size()) return;
+  if (step < 0 && walk_ == 0) return;
+  if (walk_ == 0) typed_ = line_;
+  walk_ += step;
+  SetLine(walk_ == 0 ? typed_ : history_[walk_ - 1]);
+}
+
+void Editor::SetLine(const std::string& text) {
+  Replace(0, line_.size(), text.data(), text.size());
+  cursor_ = clusters_.size();
+}
+
+// ---- The line ------------------------------------------------------------------------------
+
+void Editor::Insert(const char* bytes, std::size_t size) {
+  Replace(Offset(cursor_), 0, bytes, size);
+}
+
+// Removes the clusters [first, last).
+void Editor::Erase(std::size_t first, std::size_t last) {
+  if (first < last) Replace(Offset(first), Offset(last) - Offset(first), nullptr, 0);
+}
+
+std::size_t Editor::Offset(std::size_t cluster) const {
+  return cluster < clusters_.size() ? clusters_[cluster].offset : line_.size();
+}
+
+// The first cluster that starts at `offset` or after it.
+std::size_t Editor::ClusterAt(std::size_t offset) const {
+  return std::lower_bound(clusters_.begin(), clusters_.end(), offset,
+                          [](const Cluster& c, std::size_t o) { return c.offset < o; }) -
+         clusters_.begin();
+}
+
+// Replaces `removed` bytes of the line at `at` with `size` bytes; the cursor stays after what
+// it was after.
+void Editor::Replace(std::size_t at, std::size_t removed, const char* bytes, std::size_t size) {
+  std::size_t cursor = Offset(cursor_);
+  if (cursor >= at + removed) {
+    cursor = cursor - removed + size;
+  } else if (cursor > at) {
+    cursor = at;
+  }
+  line_.replace(at, removed, bytes, size);
+  Resplit(at, removed, size);
+  cursor_ = ClusterAt(cursor);
+}
+
+// The clusters are what the bytes are: after a change at `at` (a cluster's start) they are found
+// again from the cluster before it (a character cut short there may be whole now, a mark goes
+// with it) until they meet the old ones after the change, which stay, moved.
+void Editor::Resplit(std::size_t at, std::size_t removed, std::size_t added) {
+  const std::size_t before = ClusterAt(at);
+  const std::size_t first = before > 0 ? before - 1 : 0;
+  std::size_t old = ClusterAt(at + removed);
+  const auto moved = [&](std::size_t i) { return clusters_[i].offset - removed + added; };
+  std::vector<Cluster> found;
+  std::size_t q = first < clusters_.size() ? clusters_[first].offset : 0;
+  for (std::size_t size; q < line_.size(); q += size) {
+    while (old < clusters_.size() && moved(old) < q)
+      ++old;
+    size = CharacterAt(charset_, line_, q);
+    const Look look = LookOf(Bytes(line_.data() + q), size);
+    if (look == Look::kMark && !found.empty()) continue;  // it goes with the character before it
+    if (old < clusters_.size() && moved(old) == q) break;
+    found.push_back(Cluster{q, {}, look, static_cast<std::uint8_t>(size)});
+  }
+  if (q == line_.size()) old = clusters_.size();
+  // The cluster before the change is drawn as it was if it is the same.
+  const bool same = first < before && !found.empty() && found[0].look == clusters_[first].look &&
+                    (found.size() > 1 ? found[1].offset : q) == at;
+  for (std::size_t i = old; i < clusters_.size(); ++i)
+    clusters_[i].offset = moved(i);
+  clusters_.erase(clusters_.begin() + first + same, clusters_.begin() + old);
+  clusters_.insert(clusters_.begin() + first + same, found.begin() + same, found.end());
+  dirty_ = std::min(dirty_, first + same);
+}
+
+bool Editor::IsBlank(std::size_t cluster) const {
+  const char c = line_[clusters_[cluster].offset];
+  return c == ' ' || c == '\t';
+}
+
+// The start of the word before the cursor, over the blanks before it.
+std::size_t Editor::WordStart() const {
+  std::size_t i = cursor_;
+  while (i > 0 && IsBlank(i - 1))
+    --i;
+  while (i > 0 && !IsBlank(i - 1))
+    --i;
+  return i;
+}
+
+// The end of the word after the cursor, over the blanks before it.
+std::size_t Editor::WordEnd() const {
+  std::size_t i = cursor_;
+  while (i < clusters_.size() && IsBlank(i))
+    ++i;
+  while (i < clusters_.size() && !IsBlank(i))
+    ++i;
+  return i;
+}
+
+// LF (and CR, and any byte of a paste that ends a line) is stored as LF and shown as a line end;
+// end-of-line keys are stored as they are and shown as typed.
+void Editor::EndLine(unsigned char end, std::string& echo) {
+  const std::size_t text_size = line_.size();
+  cursor_ = clusters_.size();
+  if (end == '\n') {
+    Refresh(echo);
+    const bool shown = keys_.echo || keys_.echo_newline;
+    if (shown) echo += '\n';
+    line_ += '\n';
+    HandOver(text_size, shown);
+  } else {
+    Insert(reinterpret_cast<const char*>(&end), 1);
+    Refresh(echo);
+    HandOver(text_size, false);
+  }
+}
+
+// On an empty line the end of the input; after some text, that text without a line end.
+void Editor::EndOfFile(std::string& echo) {
+  if (line_.empty()) {
+    waiting_.emplace_back();
+    return;
+  }
+  cursor_ = clusters_.size();
+  Refresh(echo);
+  HandOver(line_.size(), false);
+}
+
+// The line waits for a read. The next one starts on an empty row after a line end shown, else
+// after the line on its row.
+void Editor::HandOver(std::size_t text_size, bool line_end_shown) {
+  std::string text = line_.substr(0, text_size);
+  if (!text.empty() && (history_.empty() || history_.front() != text)) {
+    history_.push_front(std::move(text));
+    if (history_.size() > kHistorySize) history_.pop_back();
+  }
+  walk_ = 0;
+  typed_.clear();
+  row_moved_ = true;
+  if (line_end_shown) {
+    row_.clear();
+  } else if (keys_.echo) {
+    // The row goes on after the line as drawn, the cursor already at its end.
+    for (std::size_t i = 0; i < clusters_.size(); ++i)
+      AppendLook(i, clusters_[i].at.column, row_);
+    start_ = shown_ = drawn_end_ = LineEnd();
+    start_pending_ = row_moved_ = false;
+  }
+  waiting_.push_back(std::move(line_));
+  line_.clear();
+  clusters_.clear();
+  cursor_ = 0;
+  dirty_ = kClean;
+  literal_ = false;
+}
+
+// The key shown at the line's end, a line end, then the line again on a row of its own.
+void Editor::Reprint(unsigned char key, std::string& echo) {
+  if (!keys_.echo) return;
+  const std::size_t cursor = cursor_;
+  cursor_ = clusters_.size();
+  Refresh(echo);
+  if (IsControl(key)) {
+    echo += '^';
+    echo += static_cast<char>(key ^ 0x40);
+  } else {
+    echo += static_cast<char>(key);
+  }
+  echo += '\n';
+  row_.clear();
+  row_moved_ = true;
+  cursor_ = cursor;
+  Refresh(echo);
+}
+
+void Editor::Compact() {
+  if (head_ == queue_.size()) {
+    queue_.clear();
+  } else if (head_ < kCompactAt || head_ * 2 < queue_.size()) {
+    return;
+  } else {
+    queue_.erase(0, head_);
+  }
+  scan_ -= head_;
+  head_ = 0;
+}
+
+bool Editor::TakeKeyPress(bool complete) {
+  for (const std::string& line : waiting_) {
+    if (line.empty()) return true;
+  }
+  complete = complete || ended_;
+  while (scan_ < queue_.size()) {
+    const bool pasted = scan_paste_;
+    const std::size_t size = ScanKey(scan_, scan_paste_, false, complete);
+    if (size == 0) return false;
+    const char* key = queue_.data() + scan_;
+    if (!pasted && !IsMarker(key, size, kPasteStart) && !IsMarker(key, size, kPasteEnd)) {
+      if (scan_ == head_) {
+        head_ += size;
+        scan_ = head_;
+        Compact();
+      } else {
+        queue_.erase(scan_, size);
+      }
+      return true;
+    }
+    scan_ += size;
+  }
+  return ended_;
+}
+
+// From the first key neither edited nor looked over, which is the last one when Edit or
+// TakeKeyPress has just asked for more.
+bool Editor::KeyCutShort() const {
+  bool paste = scan_paste_;
+  bool literal = scan_ == head_ && literal_;
+  for (std::size_t at = scan_, size; at < queue_.size(); at += size) {
+    size = ScanKey(at, paste, literal, false);
+    if (size == 0) return true;
+    literal = false;
+  }
+  return false;
 }
 
 std::size_t Editor::TakeLine(char* buffer, std::size_t size) {
@@ -239,23 +554,247 @@ std::size_t Editor::TakeLine(char* buffer, std::size_t size) {
   return count;
 }
 
-bool Editor::TakeTypedAhead(unsigned char& byte) {
-  if (!waiting_.empty()) {
-    const std::string& first = waiting_.front();
-    if (first.empty()) return false;
-    byte = static_cast<unsigned char>(first[waiting_taken_++]);
-    if (waiting_taken_ == first.size()) {
-      waiting_.pop_front();
-      waiting_taken_ = 0;
+// ---- The echo --------------------------------------------------------------------------------
+//
+// The line is laid out from where the row text ends, cluster by cluster: a wide character that
+// does not fit in what is left of a row starts the next one (a space written in the cell left
+// over), and a cluster that fills a row to its end leaves the place at the next row's start.
+// The echo moves the cursor there by writing " \r" after it: the space wraps on every terminal,
+// whether it waits at the last column or not, and the CR comes back over it, so the cursor never
+// rests waiting to wrap. Refresh redraws from the first cluster that changed to the line's end,
+// erases below when the line got shorter, and puts the cursor in place; typed at the end, that is
+// the typed bytes alone.
+
+Editor::Look Editor::LookOf(const unsigned char* bytes, std::size_t size) const {
+  if (size == 1 && bytes[0] == '\t') return Look::kTab;
+  if (size == 1 && IsControl(bytes[0])) return Look::kControl;
+  if (!IsShowable(charset_, bytes, size)) return Look::kUnknown;
+  const int width = Width(charset_, reinterpret_cast<const char*>(bytes), size);
+  return width == 0 ? Look::kMark : width == 2 ? Look::kWide : Look::kNarrow;
+}
+
+std::size_t Editor::ClusterSize(std::size_t cluster) const {
+  const std::size_t end =
+      cluster + 1 < clusters_.size() ? clusters_[cluster + 1].offset : line_.size();
+  return end - clusters_[cluster].offset;
+}
+
+int Editor::Cells(const Cluster& cluster, int column) const {
+  switch (cluster.look) {
+    case Look::kWide:
+    case Look::kControl:
+      return 2;
+    case Look::kTab: {
+      const int stop = 8 - column % 8;
+      return width_ == 0 ? stop : std::min(stop, width_ - column);
     }
-    return true;
+    default:
+      return 1;
   }
-  if (line_.empty()) return false;
-  byte = static_cast<unsigned char>(line_.front());
-  line_.erase(0, 1);
-  if (--characters_.front().size == 0) characters_.erase(characters_.begin());
-  if (characters_.empty()) expected_ = 0;
-  return true;
+}
+
+Editor::Place Editor::Fit(Place pen, const Cluster& cluster) const {
+  if (cluster.look == Look::kWide && width_ > 0 && pen.column + 2 > width_) {
+    return Place{pen.row + 1, 0};
+  }
+  return pen;
+}
+
+Editor::Place Editor::End(Place at, const Cluster& cluster) const {
+  const int column = at.column + Cells(cluster, at.column);
+  if (width_ == 0) return Place{at.row, column};
+  return Place{at.row + column / width_, column % width_};
+}
+
+Editor::Place Editor::LineEnd() const {
+  return clusters_.empty() ? start_ : End(clusters_.back().at, clusters_.back());
+}
+
+Editor::Place Editor::CursorPlace() const {
+  return cursor_ < clusters_.size() ? clusters_[cursor_].at : LineEnd();
+}
+
+void Editor::AppendLook(std::size_t cluster, int column, std::string& out) const {
+  const Cluster& c = clusters_[cluster];
+  const char* bytes = line_.data() + c.offset;
+  switch (c.look) {
+    case Look::kTab:
+      out.append(Cells(c, column), ' ');
+      break;
+    case Look::kControl:
+      out += '^';
+      out += static_cast<char>(bytes[0] ^ 0x40);
+      break;
+    case Look::kUnknown:
+      out += '?';
+      break;
+    case Look::kMark:
+      out += ' ';
+      out.append(bytes, c.base);
+      break;
+    default:
+      out.append(bytes, c.base);
+  }
+  out.append(bytes + c.base, ClusterSize(cluster) - c.base);  // the marks that go with it
+}
+
+// The row text as the terminal lays it out from a row's start; with `echo`, also written there
+// again as the echo may write it: a tab as the spaces it moves over, no other control, a wide
+// character that does not fit after a space.
+Editor::RowEnd Editor::LayRow(std::string* echo) const {
+  int row = 0;
+  int column = 0;
+  bool pending = false;  // the cursor waits at the last column: the next character wraps
+  for (std::size_t at = 0; at < row_.size();) {
+    const char* key = row_.data() + at;
+    const std::size_t size = KeyLength(charset_, key, row_.size() - at, true);
+    const unsigned char first = key[0];
+    at += size;
+    if (first == '\r' || first == '\b') {
+      column = first == '\r' ? 0 : std::max(column - 1, 0);
+      pending = false;
+      if (echo) *echo += static_cast<char>(first);
+    } else if (first == '\t') {
+      const int stop = column + 8 - column % 8;
+      const int to = width_ == 0 ? stop : std::min(stop, width_ - 1);
+      if (!pending && to > column) {
+        if (echo) echo->append(to - column, ' ');
+        column = to;
+      }
+    } else if (!IsControl(first) && first != kEsc) {
+      const int width = Width(charset_, key, size);
+      if (width > 0 && pending) {
+        ++row;
+        column = 0;
+        pending = false;
+      } else if (width_ > 0 && column + width > width_) {
+        if (echo) *echo += ' ';
+        ++row;
+        column = 0;
+      }
+      if (echo) echo->append(key, size);
+      column += width;
+      if (width_ > 0 && column == width_) {
+        column = width_ - 1;
+        pending = true;
+      }
+    }
+  }
+  if (pending && echo) *echo += " \r";
+  return RowEnd{pending ? Place{row + 1, 0} : Place{row, column}, pending};
+}
+
+// The row text changed: the line starts after it, where the terminal's cursor is, and is to be
+// drawn there.
+void Editor::Locate() {
+  const RowEnd end = LayRow(nullptr);
+  start_ = shown_ = drawn_end_ = end.place;
+  start_pending_ = end.pending;
+  dirty_ = clusters_.empty() ? kClean : 0;
+  row_moved_ = false;
+}
+
+void Editor::Lay(std::size_t first) {
+  Place pen = first == 0 ? start_ : End(clusters_[first - 1].at, clusters_[first - 1]);
+  for (std::size_t i = first; i < clusters_.size(); ++i) {
+    clusters_[i].at = Fit(pen, clusters_[i]);
+    pen = End(clusters_[i].at, clusters_[i]);
+  }
+}
+
+// Draws the clusters from `first` on with the terminal's cursor at `pen`; returns where the
+// cursor is after them, and sets `cursor` to where the line's cursor is, if drawn.
+Editor::Place Editor::Draw(std::size_t first, Place pen, std::string& echo, Place* cursor) const {
+  Place at = pen;
+  for (std::size_t i = first; i < clusters_.size(); ++i) {
+    at = Fit(pen, clusters_[i]);
+    if (at != pen) echo += ' ';
+    if (cursor && i == cursor_) *cursor = at;
+    AppendLook(i, at.column, echo);
+    pen = End(at, clusters_[i]);
+  }
+  if (cursor && cursor_ == clusters_.size()) *cursor = pen;
+  if (first < clusters_.size() && pen.row != at.row && pen.column == 0) echo += " \r";
+  return pen;
+}
+
+void Editor::Refresh(std::string& echo) {
+  if (!keys_.echo) return;
+  if (row_moved_) Locate();
+  if (start_pending_) {
+    // The row text filled its row: the cursor goes where typing goes, at the next one's start.
+    echo += " \r";
+    start_pending_ = false;
+  }
+  if (dirty_ == kClean && CursorPlace() == shown_) return;
+  if (dirty_ != kClean) {
+    Lay(dirty_);
+    const Place from = dirty_ == 0 ? start_ : End(clusters_[dirty_ - 1].at, clusters_[dirty_ - 1]);
+    Move(shown_, from, echo);
+    shown_ = Draw(dirty_, from, echo, nullptr);
+    if (Before(shown_.row, shown_.column, drawn_end_.row, drawn_end_.column)) echo += "\x1b[J";
+    drawn_end_ = shown_;
+    dirty_ = kClean;
+  }
+  Move(shown_, CursorPlace(), echo);
+  shown_ = CursorPlace();
+}
+
+void Editor::Move(Place from, Place to, std::string& echo) {
+  if (to.row < from.row) Csi(from.row - to.row, 'A', echo);
+  if (to.row > from.row) Csi(to.row - from.row, 'B', echo);
+  if (to.column == 0 && from.column > 0) {
+    echo += '\r';
+  } else if (to.column < from.column) {
+    Csi(from.column - to.column, 'D', echo);
+  } else if (to.column > from.column) {
+    Csi(to.column - from.column, 'C', echo);
+  }
+}
+
+void Editor::SetWidth(int columns, std::string& echo) {
+  // A terminal narrower than a wide character is taken as one of unknown width.
+  if (columns < 2) columns = 0;
+  if (columns == width_) return;
+  int row = start_pending_ ? start_.row - 1 : shown_.row;
+  if (row_moved_) {
+    const RowEnd end = LayRow(nullptr);
+    row = end.place.row - (end.pending ? 1 : 0);
+  }
+  width_ = columns;
+  row_moved_ = true;
+  if (row_.empty() && line_.empty()) return;
+  if (row > 0) Csi(row, 'A', echo);
+  echo += "\r\x1b[J";
+  LayRow(&echo);
+  Locate();
+  start_pending_ = false;
+  Refresh(echo);
+}
+
+void Editor::Shown(const char* bytes, std::size_t size) {
+  const char* end = bytes + size;
+  const char* row_start = std::find(std::reverse_iterator<const char*>(end),
+                                    std::reverse_iterator<const char*>(bytes), '\n')
+                              .base();
+  if (row_start != bytes) row_.clear();
+  row_.append(row_start, end);
+  row_moved_ = true;
+}
+
+void Editor::ShownCleared() {
+  row_.clear();
+  row_moved_ = true;
+}
+
+void Editor::Redraw(std::string& echo) const {
+  echo += '\r';
+  const Place start = LayRow(&echo).place;
+  Place end = start;
+  Place cursor = start;
+  if (keys_.echo) end = Draw(0, start, echo, &cursor);
+  echo += "\x1b[J";
+  Move(end, cursor, echo);
 }
 
 }  // namespace line_editor

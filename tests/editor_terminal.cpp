@@ -1,0 +1,139 @@
+#include "editor_terminal.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace editor_terminal {
+namespace {
+
+using screen_model::Place;
+using screen_model::Screen;
+
+std::vector<std::string> WithoutTrailingEmptyRows(std::vector<std::string> rows) {
+  while (!rows.empty() && rows.back().empty())
+    rows.pop_back();
+  return rows;
+}
+
+std::string Quoted(const std::vector<std::string>& rows) {
+  std::string text;
+  for (const std::string& row : rows)
+    text += "  \"" + row + "\"\n";
+  return text;
+}
+
+}  // namespace
+
+EditorTerminal::EditorTerminal(line_editor::Charset charset, int width,
+                               const line_editor::Keys& keys)
+    : keys_(keys), editor_(charset), screen_(charset, width, true) {
+  editor_.SetKeys(keys);
+  std::string echo;
+  editor_.SetWidth(width, echo);
+  Show(echo);
+}
+
+void EditorTerminal::Output(const std::string& text) {
+  editor_.Shown(text.data(), text.size());
+  screen_.Draw(text);
+  const std::size_t line_end = text.rfind('\n');
+  row_ = line_end == std::string::npos ? row_ + text : text.substr(line_end + 1);
+}
+
+void EditorTerminal::Clear() {
+  editor_.ShownCleared();
+  screen_.Draw("\x1b[H\x1b[2J\x1b[3J");
+  row_.clear();
+}
+
+void EditorTerminal::Type(const std::string& keys, bool complete) {
+  editor_.Queue(keys.data(), keys.size());
+  for (;;) {
+    std::string echo;
+    const bool handed_over = editor_.Edit(echo, complete);
+    std::string line;
+    bool ended = false;
+    while (editor_.HasLine()) {
+      char piece[7];  // small, so that lines come in pieces
+      const std::size_t n = editor_.TakeLine(piece, sizeof piece);
+      line.append(piece, n);
+      ended = ended || n == 0;
+    }
+    if (!line.empty()) lines_ += "[" + line + "]";
+    if (ended) lines_ += "[]";
+    // A line end shown (a reprint's too) starts a new row; a line handed over without one
+    // stays on its row.
+    if (echo.find('\n') != std::string::npos) row_.clear();
+    if (handed_over && keys_.echo && !line.empty() && (echo.empty() || echo.back() != '\n')) {
+      Screen row(screen_.charset(), screen_.width(), true);
+      row.Draw(row_);
+      Place place;
+      row_ += screen_model::DrawLine(row, line, 0, place);
+    }
+    Show(echo);
+    if (!handed_over) return;
+  }
+}
+
+bool EditorTerminal::Pause(bool complete) {
+  return editor_.TakeKeyPress(complete);
+}
+
+void EditorTerminal::Resize(int width) {
+  screen_.Resize(width);
+  std::string echo;
+  editor_.SetWidth(width, echo);
+  Show(echo);
+}
+
+void EditorTerminal::StopAndContinue() {
+  screen_.Draw("\r\n[1]+  Stopped\r\n$ fg\r\n");
+  std::string echo;
+  editor_.Redraw(echo);
+  Show(echo);
+}
+
+void EditorTerminal::HangUp() {
+  editor_.EndOfInput();
+  Type("");
+}
+
+void EditorTerminal::Show(const std::string& echo) {
+  for (char c : echo) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && byte != '\b' && byte != '\r' && byte != '\n' && byte != 0x1b) ||
+        byte == 0x7f) {
+      char text[32];
+      std::snprintf(text, sizeof text, "echo control 0x%02x\n", byte);
+      echo_errors_ += text;
+    }
+  }
+  echo_ += echo;
+  screen_.Draw(echo);
+}
+
+std::string EditorTerminal::Check() const {
+  std::string problems = screen_.errors() + echo_errors_;
+  Screen expected(screen_.charset(), screen_.width(), true);
+  expected.Draw(row_);
+  Place place{expected.row(), expected.column()};
+  if (keys_.echo) {
+    screen_model::DrawLine(expected, editor_.line(), editor_.cursor(), place);
+  } else if (screen_.pending() != expected.pending()) {
+    problems += "the cursor waits at the last column or not, unlike after the row text\n";
+  }
+  if (keys_.echo && screen_.pending()) problems += "the cursor waits at the last column\n";
+  const int first = screen_.row() - place.row;
+  const std::vector<std::string> rows = WithoutTrailingEmptyRows(screen_.Rows(first));
+  const std::vector<std::string> want = WithoutTrailingEmptyRows(expected.Rows());
+  if (first < 0 || rows != want) {
+    problems += "the screen shows\n" + Quoted(rows) + "instead of\n" + Quoted(want);
+  }
+  if (screen_.column() != place.column) {
+    problems += "the cursor is at column " + std::to_string(screen_.column()) + " instead of " +
+                std::to_string(place.column) + "\n";
+  }
+  return problems;
+}
+
+}  // namespace editor_terminal

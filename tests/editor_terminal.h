@@ -1,0 +1,72 @@
+// The line editor at a terminal, for the editor's tests and its fuzzer: the program's output and
+// the editor's echo drawn on one screen model, the lines handed over, and a check that the screen
+// shows the row text and the line being edited, with the cursor where the line's cursor is.
+#pragma once
+
+#include <string>
+
+#include "line_editor.h"
+#include "screen_model.h"
+
+namespace editor_terminal {
+
+// The keys of a terminal as `stty sane` sets them.
+inline line_editor::Keys SaneKeys() {
+  line_editor::Keys keys;
+  keys.erase = 0x7f;
+  keys.erase2 = 0x08;
+  keys.kill = 0x15;         // Ctrl-U
+  keys.word_erase = 0x17;   // Ctrl-W
+  keys.end_of_file = 0x04;  // Ctrl-D
+  keys.literal_next = 0x16;
+  keys.reprint = 0x12;  // Ctrl-R
+  return keys;
+}
+
+class EditorTerminal {
+ public:
+  EditorTerminal(line_editor::Charset charset, int width,
+                 const line_editor::Keys& keys = SaneKeys());
+
+  // The program writes `text`, or clears the screen.
+  void Output(const std::string& text);
+  void Clear();
+
+  // Keys typed, then edited as a read does until no whole key is left; each line handed over is
+  // added to lines(). `complete`: nothing more came in a short wait.
+  void Type(const std::string& keys, bool complete = true);
+  // A pause's wait for a key: TakeKeyPress.
+  bool Pause(bool complete = true);
+  // The terminal is resized to `width` columns.
+  void Resize(int width);
+  // The program is stopped and continued: the shell writes its lines, the editor draws again.
+  void StopAndContinue();
+  // The terminal hangs up.
+  void HangUp();
+
+  // Empty when the screen shows the row text and the line, the cursor at the line's cursor, and
+  // the echo used nothing it may not; else what is wrong.
+  std::string Check() const;
+
+  line_editor::Editor& editor() { return editor_; }
+  const screen_model::Screen& screen() const { return screen_; }
+  // Each line handed over in [], the end of the input as [].
+  const std::string& lines() const { return lines_; }
+  // Everything the editor wrote.
+  const std::string& echo() const { return echo_; }
+  // The row text: what the terminal shows before the line on its row.
+  const std::string& row() const { return row_; }
+
+ private:
+  void Show(const std::string& echo);
+
+  line_editor::Keys keys_;
+  line_editor::Editor editor_;
+  screen_model::Screen screen_;
+  std::string lines_;
+  std::string echo_;
+  std::string row_;
+  std::string echo_errors_;
+};
+
+}  // namespace editor_terminal

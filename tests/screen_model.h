@@ -1,0 +1,74 @@
+// A terminal's screen as the tests read it: rows of cells of a given width, a character of two
+// columns in two cells, the cursor, and the controls a program's output and a line's echo use.
+// It draws as xterm does: a character written at the last column leaves the cursor waiting there
+// and the next one wraps; a wide character that does not fit at a row's end wraps, leaving the
+// last cell as it was; a combining mark goes into the cell before the cursor. The screen has no
+// height: a line end below the last row adds one, and the cursor never moves below the last row.
+// Anything else the echo may not use (another control or escape sequence) is kept in errors().
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "line_editor.h"
+
+namespace screen_model {
+
+class Screen {
+ public:
+  // With `onlcr` the bytes are those a program writes, which the kernel sends with each LF as
+  // CR LF.
+  Screen(line_editor::Charset charset, int width, bool onlcr = false)
+      : charset_(charset), width_(width), onlcr_(onlcr) {}
+
+  // The bytes as the terminal receives them: printable characters of the character set, BS, CR,
+  // LF, TAB, CSI n A/B/C/D, CSI K, CSI J, and the program's clear ESC[H ESC[2J ESC[3J. A
+  // character or sequence cut short at the end waits for the next bytes.
+  void Draw(const std::string& bytes);
+
+  // The terminal got `width` columns: rows are cut there (not wrapped again) and the cursor
+  // kept inside, as xterm does.
+  void Resize(int width);
+
+  // The rows from `first` on, each without its trailing blanks.
+  std::vector<std::string> Rows(int first = 0) const;
+  int rows() const { return static_cast<int>(cells_.size()); }
+
+  int row() const { return row_; }
+  int column() const { return column_; }
+  // The cursor waits at the last column: the next character goes to the next row.
+  bool pending() const { return pending_; }
+  int width() const { return width_; }
+  line_editor::Charset charset() const { return charset_; }
+
+  const std::string& errors() const { return errors_; }
+
+ private:
+  void Sequence(const std::string& parameters, char final_byte);
+  void Put(const std::string& character, int width);
+  void Blank(int row, int column);
+  void Down();
+
+  line_editor::Charset charset_;
+  int width_;
+  bool onlcr_;
+  std::vector<std::vector<std::string>> cells_ = {{}};  // "" is a wide character's second half
+  int row_ = 0;
+  int column_ = 0;
+  bool pending_ = false;
+  std::string partial_;  // a character or sequence cut short by the end of the last bytes
+  std::string errors_;
+};
+
+// The line as the line editor shows it, drawn on `screen` at its cursor: a tab as spaces to the
+// next tab stop of 8 columns within the row, a control character as ^X, bytes that are no whole
+// character (or a C1 control) as ?, a combining mark that begins the line on a space. Returns
+// what it drew; `cursor` (a byte offset into `line`) gets the place, row and column, where the
+// cursor stands before the character there.
+struct Place {
+  int row;
+  int column;
+};
+std::string DrawLine(Screen& screen, const std::string& line, std::size_t cursor, Place& place);
+
+}  // namespace screen_model
