@@ -144,19 +144,20 @@ void ShowWaitingLine() {
 namespace console_detail {
 
 void putOwnText(Text own_text) {
-  if (!output.own_texts_converted) {
+  const auto to_display = console.streams.to_display;
+  if (!to_display) {
     putBytes(own_text.data, own_text.size);
     return;
   }
   const std::size_t room = platform::DisplayRoom(own_text.size);
   if (room > kBlock) {
     std::string converted(room, '\0');
-    converted.resize(platform::ToDisplay(own_text.data, own_text.size, converted.data()));
+    converted.resize(to_display(own_text.data, own_text.size, converted.data()));
     putBytes(converted.data(), converted.size());
     return;
   }
   if (room > Room()) FlushConsole();
-  output.next += platform::ToDisplay(own_text.data, own_text.size, output.next);
+  output.next += to_display(own_text.data, own_text.size, output.next);
 }
 void put(int number) {
   char digits[16];
@@ -227,7 +228,6 @@ void pauseScreen() {
   }
   FlushConsole();
   Check(platform::PauseTerminal(ShowWaitingLine), kInputLost);
-  if (!console.streams.pause_has_own_line) newLine();
 }
 
 void ScreenHead(Text crumb) {
@@ -274,7 +274,7 @@ int EndWithFailure(const char* program_name, const char* what, const char* why) 
 
 void OpenStandardConsole() {
   console.streams = platform::OpenStandardStreams();
-  output = {console.output, console.output + kBlock, console.streams.convert_own_texts};
+  output = {console.output, console.output + kBlock, console.streams.to_display != nullptr};
   console.input_next = console.input_end = 0;
   a = 0;
 }

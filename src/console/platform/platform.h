@@ -21,11 +21,15 @@ inline constexpr Result kOk{nullptr};
 struct Streams {
   bool input_is_terminal;
   bool output_is_terminal;
-  // The program's own texts (GBK) must pass through ToDisplay before they are written.
-  bool convert_own_texts;
-  // PauseTerminal shows the system's own waiting line and ends it (the Windows "pause").
-  bool pause_has_own_line;
+  // Where the output cannot show the program's own texts (GBK) as they are: writes the display
+  // form of the `size` bytes at `gbk` to `out`, which has room for DisplayRoom(size) bytes, and
+  // returns how many it wrote. Null where own texts are written as they are.
+  std::size_t (*to_display)(const char* gbk, std::size_t size, char* out);
 };
+
+constexpr std::size_t DisplayRoom(std::size_t gbk_size) {
+  return gbk_size + gbk_size / 2 + 1;  // a two-byte character takes three bytes in UTF-8
+}
 
 // Prepares the process's standard streams for the console and tells how they are attached.
 // On Windows, a console whose input or output code page is not 936 is switched to 936 for the
@@ -59,25 +63,16 @@ Result WriteOutput(const char* data, std::size_t size);
 // GBK bytes anywhere else.
 void ReportError(const char* line, std::size_t size);
 
-// Writes the display form of the program's own GBK text to `out`, which has room for
-// DisplayRoom(size) bytes, and returns how many it wrote. Only called when OpenStandardStreams
-// asked for conversion.
-constexpr std::size_t DisplayRoom(std::size_t gbk_size) {
-  return gbk_size + gbk_size / 2 + 1;  // a two-byte character takes three bytes in UTF-8
-}
-std::size_t ToDisplay(const char* gbk, std::size_t size, char* out);
-
 // Empties the terminal window the output is attached to. Everything written before has been
 // handed to WriteOutput. A failure means the terminal itself refused.
 Result ClearTerminal();
 
-// Waits for one key typed at the terminal the input is attached to. Unless the system shows a
-// waiting line of its own (Streams::pause_has_own_line), `show_waiting_line` writes the
-// program's, once the terminal no longer echoes keys; the caller then ends that line. Where the
-// system's own wait cannot run, the program's line is shown instead and the platform ends it. Input
-// already buffered by the console's reads stays where it is, and keys typed ahead stay for the
-// next read. The terminal is left in the mode it had, also when a signal ends the program during
-// the wait, and a signal the program was started with ignored stays ignored.
+// Shows a waiting line, waits for one key typed at the terminal the input is attached to, and
+// ends the line. The line is the system's own where it has one; otherwise `show_waiting_line`
+// writes the program's, once keys typed no longer echo. Input already buffered by the console's
+// reads stays where it is, and keys typed ahead stay for the next read. The terminal is left in
+// the mode it had, also when a signal ends the program during the wait, and a signal the
+// program was started with ignored stays ignored.
 Result PauseTerminal(void (*show_waiting_line)());
 
 }  // namespace platform

@@ -149,7 +149,8 @@ Streams OpenStandardStreams() {
   if (console.saved_input_cp != 0 || console.saved_output_cp != 0) {
     SetConsoleCtrlHandler(RestoreOnConsoleEvent, TRUE);
   }
-  return Streams{console.input_is_console, console.output_is_console, false, true};
+  // The console shows GBK itself, once its page is 936.
+  return Streams{console.input_is_console, console.output_is_console, nullptr};
 }
 
 void CloseStandardStreams() {
@@ -192,13 +193,6 @@ void ReportError(const char* line, std::size_t size) {
     return;
   }
   _write(2, line, static_cast<unsigned>(size));
-}
-
-// Never called: the console shows GBK itself, once its page is 936 (OpenStandardStreams never
-// asks for conversion). A copy, so that the contract holds anyway.
-std::size_t ToDisplay(const char* gbk, std::size_t size, char* out) {
-  std::memcpy(out, gbk, size);
-  return size;
 }
 
 namespace {
