@@ -1,7 +1,8 @@
 // Lines typed at a pseudo-terminal and edited with its keys, as a person corrects a name before
 // Enter: on a UTF-8 terminal with and without IUTF8 and on a GB terminal, what the program
 // stores (read back from a screen that shows it) and what the edited line looks like on the
-// screen, through a small model of a terminal that knows two-column characters.
+// screen, through the tests' model of a terminal (two-column characters, rows wrapped at the
+// window's width).
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -11,13 +12,12 @@
 
 #include "compare.h"
 #include "expected.h"
+#include "screen_model.h"
 #include "session.h"
 #include "terminal.h"
 #include "typed.h"
 
 namespace {
-
-const std::string kClear = "\x1b[H\x1b[2J\x1b[3J";
 
 enum class Kind { Utf8, Utf8WithIutf8, Gb };
 
@@ -25,81 +25,10 @@ bool IsGb(Kind kind) {
   return kind == Kind::Gb;
 }
 
-// A terminal's cells, as a person reads them: each character in one cell or, East Asian wide
-// ones, in two; backspace moves one cell left; the program's clear empties the screen.
-class Screen {
- public:
-  explicit Screen(bool gb) : gb_(gb) {}
-
-  void Draw(const std::string& bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-      if (bytes.compare(i, kClear.size(), kClear) == 0) {
-        rows_.assign(1, {});
-        row_ = column_ = 0;
-        i += kClear.size();
-        continue;
-      }
-      const unsigned char byte = bytes[i];
-      if (byte == '\r') {
-        column_ = 0;
-        ++i;
-      } else if (byte == '\n') {
-        ++row_;
-        ++i;
-      } else if (byte == '\b') {
-        if (column_ > 0) --column_;
-        ++i;
-      } else {
-        const std::size_t size = CharacterSize(bytes, i);
-        Put(bytes.substr(i, size));
-        i += size;
-      }
-    }
-  }
-
-  // The row without its trailing blanks.
-  std::string Row(int row) const {
-    if (row >= static_cast<int>(rows_.size())) return "";
-    std::string text;
-    for (const std::string& cell : rows_[row])
-      text += cell;
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
-
- private:
-  std::size_t CharacterSize(const std::string& bytes, std::size_t i) const {
-    const unsigned char lead = bytes[i];
-    if (lead < 0x80) return 1;
-    if (gb_) return i + 1 < bytes.size() && bytes[i + 1] >= '0' && bytes[i + 1] <= '9' ? 4 : 2;
-    return lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
-  }
-
-  // Two cells for the characters of the test that are wide: every GB double-byte one, and the
-  // UTF-8 ideographs and fullwidth forms.
-  int Width(const std::string& character) const {
-    if (character.size() == 1) return 1;
-    if (gb_) return character.size() == 2 ? 2 : 1;
-    return character.size() == 3 && static_cast<unsigned char>(character[0]) >= 0xe3 ? 2 : 1;
-  }
-
-  void Put(const std::string& character) {
-    if (static_cast<int>(rows_.size()) <= row_) rows_.resize(row_ + 1);
-    std::vector<std::string>& row = rows_[row_];
-    const int width = Width(character);
-    if (static_cast<int>(row.size()) < column_ + width) row.resize(column_ + width, " ");
-    row[column_] = character;
-    if (width == 2) row[column_ + 1] = "";  // the second half of the character
-    column_ += width;
-  }
-
-  bool gb_;
-  std::vector<std::vector<std::string>> rows_ = {{}};
-  int row_ = 0, column_ = 0;
-};
-
 TerminalStart StartOn(Kind kind, Program program) {
   // A locale that declares GB18030 by its name, installed nowhere: the terminal then is a GB one.
-  TerminalStart start = StartIn(ProgramPath(program), IsGb(kind) ? "xx_XX.GB18030" : "C.UTF-8");
+  TerminalStart start =
+      StartIn(ProgramPath(program), IsGb(kind) ? kUninstalledGbLocale : "C.UTF-8");
   start.shell_mode = [kind](termios& mode) {
     if (kind == Kind::Utf8WithIutf8) {
       mode.c_iflag |= IUTF8;
@@ -110,14 +39,8 @@ TerminalStart StartOn(Kind kind, Program program) {
   return start;
 }
 
-// The program's GBK text as the terminal shows it: unconverted on a GB terminal, as UTF-8 on any
-// other; each clear as its escape sequence, line ends as CR LF.
 std::string ShownOn(Kind kind, const std::string& gbk) {
-  std::string text = IsGb(kind) ? gbk : GbkToUtf8(gbk);
-  std::string shown;
-  for (char c : text)
-    shown += c == '\f' ? kClear : std::string(1, c);
-  return OnTerminal(shown);
+  return ::ShownOn(IsGb(kind), gbk);
 }
 
 // Typed text in the terminal's character set: `utf8` as typed on a UTF-8 terminal, `gbk` on a
@@ -131,19 +54,58 @@ struct Typed {
 const Typed kZhang{u8"张", "\xd5\xc5"}, kSan{u8"三", "\xc8\xfd"}, kLi{u8"李", "\xc0\xee"},
     kWang{u8"王", "\xcd\xf5"}, kWu{u8"五", "\xce\xe5"};
 
-// Erasing n columns, as the editor shows it.
-std::string Back(int columns) {
-  return std::string(columns, '\b') + std::string(columns, ' ') + std::string(columns, '\b');
+// The keys as terminals send them.
+const std::string kLeft = "\x1b[D", kRight = "\x1b[C", kHome = "\x1b[H", kEnd = "\x1b[F";
+const std::string kUp = "\x1b[A", kDown = "\x1b[B";
+
+std::string Times(int count, const std::string& key) {
+  std::string keys;
+  for (int i = 0; i < count; ++i)
+    keys += key;
+  return keys;
 }
+
+// What the terminal shows, read through a model of its screen: the requests for bracketed
+// pastes, which draw nothing, left out.
+class ShownScreen {
+ public:
+  ShownScreen(Kind kind, int columns)
+      : screen_(IsGb(kind) ? line_editor::Charset::kGb : line_editor::Charset::kUtf8, columns) {}
+
+  void Draw(std::string bytes) {
+    for (const std::string& request : {kPastesOn, kPastesOff}) {
+      for (std::size_t at; (at = bytes.find(request)) != std::string::npos;)
+        bytes.erase(at, request.size());
+    }
+    screen_.Draw(bytes);
+  }
+
+  void Resize(int columns) { screen_.Resize(columns); }
+
+  // The rows from `first` on, without the empty ones at the end, one per line.
+  std::string Rows(int first) const {
+    std::vector<std::string> rows = screen_.Rows(first);
+    while (!rows.empty() && rows.back().empty())
+      rows.pop_back();
+    std::string text;
+    for (const std::string& row : rows)
+      text += row + "\n";
+    return text + screen_.errors();
+  }
+
+ private:
+  screen_model::Screen screen_;
+};
 
 struct EditCase {
   std::string label;
   Kind kind;
   std::vector<std::string> keys;  // typed in one go, then Enter
   std::string stored;             // the user name the greeting shows
-  std::string echo;               // what the terminal shows from the prompt to the Enter
-  std::string row;                // the prompt's row as a person reads it, and any row after it
+  // The rows from the prompt's on, as a person reads them when Enter is typed, one per line.
+  std::string rows;
   std::function<void(termios&)> shell_mode = nullptr;
+  unsigned short columns = 80;
 };
 void PrintTo(const EditCase& c, std::ostream* os) {
   *os << c.label;
@@ -158,11 +120,12 @@ std::string Join(const std::vector<std::string>& parts) {
 
 class LineEditingTest : public ::testing::TestWithParam<EditCase> {};
 
-// At the login: the keys and Enter, then the greeting shows the name as stored, byte for byte,
-// and the edited line shows what was stored.
+// At the login: the keys and Enter; the greeting shows the name as stored, byte for byte, and
+// the screen showed the edited line as it was stored.
 TEST_P(LineEditingTest, StoresWhatTheLineShows) {
   const EditCase& c = GetParam();
   TerminalStart start = StartOn(c.kind, Program::Full);
+  start.columns = c.columns;
   if (c.shell_mode) {
     const auto charset_mode = start.shell_mode;
     start.shell_mode = [charset_mode, &c](termios& mode) {
@@ -171,16 +134,18 @@ TEST_P(LineEditingTest, StoresWhatTheLineShows) {
     };
   }
   Terminal terminal(start);
-  const std::string login = ShownOn(c.kind, expect::kLoginPrompt);
+  const std::string login = kPastesOn + ShownOn(c.kind, expect::kLoginPrompt);
   ASSERT_TEXT(terminal.Next(login), login);
   terminal.Type(Join(c.keys) + "\n");
-  const std::string shown = c.echo + "\r\n" + ShownOn(c.kind, "\f\n\n\t※欢迎回家※\n\t   ") +
-                            c.stored + OnTerminal("\n\n") +
-                            ShownOn(c.kind, expect::kPause.substr(0, expect::kPause.size() - 1));
-  ASSERT_TEXT(terminal.Next(shown), shown);
-  Screen screen(IsGb(c.kind));
-  screen.Draw(login + c.echo);
-  EXPECT_TEXT(screen.Row(3) + "|" + screen.Row(4), c.row);
+  const std::string greeting = ShownOn(c.kind, "\f\n\n\t※欢迎回家※\n\t   ") + c.stored +
+                               OnTerminal("\n\n") +
+                               ShownOn(c.kind, expect::kPause.substr(0, expect::kPause.size() - 1));
+  const std::string shown = terminal.Until(greeting);
+  ASSERT_GE(shown.size(), greeting.size()) << ::testing::PrintToString(shown);
+  EXPECT_TEXT(shown.substr(shown.size() - greeting.size()), greeting);
+  ShownScreen screen(c.kind, c.columns);
+  screen.Draw(login + shown.substr(0, shown.size() - greeting.size()));
+  EXPECT_TEXT(screen.Rows(3), c.rows);
 }
 
 std::vector<EditCase> EditCases() {
@@ -190,85 +155,187 @@ std::vector<EditCase> EditCases() {
     const auto on = [kind](const Typed& typed) { return typed.On(kind); };
     const std::string zhang = on(kZhang), san = on(kSan), li = on(kLi), wang = on(kWang),
                       wu = on(kWu);
-    cases.push_back(
-        {name + "Erase", kind, {zhang, "\x7f", li}, li, zhang + Back(2) + li, "    " + li + "|"});
-    cases.push_back({name + "EraseWithCtrlH",
-                     kind,
-                     {zhang, san, "\x08", li},
-                     zhang + li,
-                     zhang + san + Back(2) + li,
-                     "    " + zhang + li + "|"});
-    cases.push_back({name + "EraseKeyCtrlHWithDel",
-                     kind,
-                     {"ab", zhang, "\x7f\x7f", li},
-                     "a" + li,
-                     "ab" + zhang + Back(2) + Back(1) + li,
-                     "    a" + li + "|",
-                     [](termios& mode) { mode.c_cc[VERASE] = 0x08; }});
-    cases.push_back({name + "Kill",
-                     kind,
-                     {zhang, san, "\x15", wang, wu},
-                     wang + wu,
-                     zhang + san + Back(2) + Back(2) + wang + wu,
-                     "    " + wang + wu + "|"});
-    cases.push_back({name + "WordErase",
-                     kind,
-                     {"x", zhang, san, "\x17", li},
-                     li,
-                     "x" + zhang + san + Back(2) + Back(2) + Back(1) + li,
-                     "    " + li + "|"});
-    cases.push_back({name + "LiteralNext",
-                     kind,
-                     {zhang, "\x16\x7f", li},
-                     zhang + "\x7f" + li,
-                     zhang + "^?" + li,
-                     "    " + zhang + "^?" + li + "|"});
-    cases.push_back({name + "Reprint",
-                     kind,
-                     {zhang, "\x12", san},
-                     zhang + san,
-                     zhang + "^R\r\n" + zhang + san,
-                     "    " + zhang + "^R|" + zhang + san});
+    const auto add = [&](const std::string& label, std::vector<std::string> keys,
+                         const std::string& stored, const std::string& rows,
+                         std::function<void(termios&)> shell_mode = nullptr) {
+      cases.push_back({name + label, kind, std::move(keys), stored, rows, shell_mode});
+    };
+    add("Erase", {zhang, "\x7f", li}, li, "    " + li + "\n");
+    add("EraseWithCtrlH", {zhang, san, "\x08", li}, zhang + li, "    " + zhang + li + "\n");
+    add("EraseKeyCtrlHWithDel", {"ab", zhang, "\x7f\x7f", li}, "a" + li, "    a" + li + "\n",
+        [](termios& mode) { mode.c_cc[VERASE] = 0x08; });
+    add("Kill", {zhang, san, "\x15", wang, wu}, wang + wu, "    " + wang + wu + "\n");
+    add("WordErase", {"x", zhang, san, "\x17", li}, li, "    " + li + "\n");
+    // The name read is the line's first word.
+    add("WordEraseTakesATabForABlank", {"a\tb", "\x17"}, "a", "    a\n");
+    add("LiteralNext", {zhang, "\x16\x7f", li}, zhang + "\x7f" + li,
+        "    " + zhang + "^?" + li + "\n");
+    add("Reprint", {zhang, "\x12", san}, zhang + san, "    " + zhang + "^R\n" + zhang + san + "\n");
     // Ctrl-D after some text hands it over; the word goes on until the Enter that follows.
-    cases.push_back({name + "EndOfFileAfterText",
-                     kind,
-                     {zhang, "\x04", san},
-                     zhang + san,
-                     zhang + san,
-                     "    " + zhang + san + "|"});
+    add("EndOfFileAfterText", {zhang, "\x04", san}, zhang + san, "    " + zhang + san + "\n");
+    add("LeftThenInsert", {zhang, san, kLeft, li}, zhang + li + san,
+        "    " + zhang + li + san + "\n");
+    add("CtrlBAndCtrlF", {zhang, san, "\x02\x02", li, "\x06", wang}, li + zhang + wang + san,
+        "    " + li + zhang + wang + san + "\n");
+    add("HomeAndEnd", {zhang, kHome, san, kEnd, li}, san + zhang + li,
+        "    " + san + zhang + li + "\n");
+    add("HomeAndEndAsSs3", {zhang, "\x1bOH", san, "\x1bOF", li}, san + zhang + li,
+        "    " + san + zhang + li + "\n");
+    add("HomeAndEndAsTilde", {zhang, "\x1b[1~", san, "\x1b[4~", li, "\x1b[7~", wang, "\x1b[8~", wu},
+        wang + san + zhang + li + wu, "    " + wang + san + zhang + li + wu + "\n");
+    add("CtrlAAndCtrlE", {zhang, "\x01", san, "\x05", li}, san + zhang + li,
+        "    " + san + zhang + li + "\n");
+    add("EraseInTheMiddle", {zhang, san, li, kLeft, "\x7f"}, zhang + li,
+        "    " + zhang + li + "\n");
+    add("Delete", {zhang, san, li, kHome, kRight, "\x1b[3~"}, zhang + li,
+        "    " + zhang + li + "\n");
+    add("KillToTheEnd", {zhang, san, li, kLeft, kLeft, "\x0b"}, zhang, "    " + zhang + "\n");
+    add("KillBeforeTheCursor", {zhang, san, li, kLeft, "\x15"}, li, "    " + li + "\n");
+    add("WordEraseBeforeTheCursor", {"abc de", Times(3, kLeft), "\x17"}, "de", "     de\n");
+    add("WordMovesWithCtrl", {"cd ef", "\x1b[1;5D\x1b[1;5D", zhang, "\x1b[1;5C", li},
+        zhang + "cd" + li, "    " + zhang + "cd" + li + " ef\n");
+    add("WordMovesWithAlt",
+        {"cd ef",
+         "\x1b"
+         "b\x1b"
+         "b",
+         zhang,
+         "\x1b"
+         "f",
+         li},
+        zhang + "cd" + li, "    " + zhang + "cd" + li + " ef\n");
+    add("ShiftLeftIsLeft", {"ab", "\x1b[1;2D", zhang}, "a" + zhang + "b", "    a" + zhang + "b\n");
+    // Keys the editor does not know are taken whole and leave nothing in the line.
+    add("UnknownKeys",
+        {"a", "\x1bOP", "\x1b[5~", "\x1b[2~", "\x1b[15~", "\x1b[1;5A", "\x1bx", "\x07", "b"}, "ab",
+        "    ab\n");
+    // Up with no earlier line gives nothing; Down gives back the line being typed.
+    add("UpAndDownWithoutHistory", {"ab", kUp, kDown, "c"}, "abc", "    abc\n");
   }
-  // GB lead bytes at both ends of their range, and a four-byte GB18030 character one column wide.
-  const struct {
-    const char* label;
-    std::string character;
-    int columns;
-  } kGbEnds[] = {{"GbLowestLead", "\x81\x40", 2},
-                 {"GbHighestLead", "\xfe\xfe", 2},
-                 {"Gb18030FourByte", "\x81\x30\x81\x30", 1}};
-  for (const auto& end : kGbEnds) {
-    cases.push_back({end.label,
-                     Kind::Gb,
-                     {end.character, "\x7f", "b"},
-                     "b",
-                     end.character + Back(end.columns) + "b",
-                     "    b|"});
+  // Characters at the edges: a combining mark goes with the letter before it, and the emoji and
+  // the GB18030 characters of Hangul and the radicals take two columns.
+  cases.push_back({"Utf8CombiningMarkErasedWithItsLetter",
+                   Kind::Utf8,
+                   {"ae\xcc\x81", "\x7f", "b"},
+                   "ab",
+                   "    ab\n"});
+  cases.push_back(
+      {"Utf8EmojiErasedWhole", Kind::Utf8, {u8"✅⭐☕⌚", "\x7f\x7f", "a"}, u8"✅⭐a", u8"    ✅⭐a\n"});
+  cases.push_back(
+      {"Utf8TwoByteCharacterErasedWhole", Kind::Utf8, {u8"°§", "\x7f", "a"}, u8"°a", u8"    °a\n"});
+  cases.push_back({"GbHangulAndRadicalErasedWhole",
+                   Kind::Gb,
+                   {"\x82\x37\xcf\x35\x81\x39\x81\x39", "\x7f", "a"},
+                   "\x82\x37\xcf\x35"
+                   "a",
+                   "    \x82\x37\xcf\x35"
+                   "a\n"});
+  // GB lead bytes at both ends of their range, a trail byte of 0x80, and four-byte GB18030
+  // characters, one whose third byte is the highest.
+  for (const auto& [label, character] : std::vector<std::pair<std::string, std::string>>{
+           {"GbLowestLead", "\x81\x40"},
+           {"GbHighestLead", "\xfe\xfe"},
+           {"GbTrail80", "\x81\x80"},
+           {"Gb18030FourByte", "\x81\x30\x81\x30"},
+           {"Gb18030ThirdByteFe", "\x81\x30\xfe\x30"}}) {
+    cases.push_back({label, Kind::Gb, {character, "\x7f", "b"}, "b", "    b\n"});
   }
+  // A line over three rows of a 20-column terminal, edited in its middle row and erased back
+  // across both row ends.
+  const std::string long_line = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ";  // 46
+  cases.push_back(
+      {"WrappedLineEditedInItsMiddleRow",
+       Kind::Utf8,
+       {long_line, Times(20, kLeft), u8"张"},
+       "abcdefghijklmnopqrstuvwxyz" + std::string(u8"张") + "0123456789ABCDEFGHIJ",
+       "    abcdefghijklmnop\nqrstuvwxyz" + std::string(u8"张") + "01234567\n89ABCDEFGHIJ\n",
+       nullptr,
+       20});
+  cases.push_back({"WrappedLineErasedAcrossBothRowEnds",
+                   Kind::Utf8,
+                   {long_line, Times(40, "\x7f"), "x"},
+                   "abcdefx",
+                   "    abcdefx\n",
+                   nullptr,
+                   20});
+  // A wide character that does not fit at a row's end starts the next row.
+  cases.push_back({"WideCharacterAtARowsEnd",
+                   Kind::Utf8,
+                   {"abcdefghijklmno", u8"张", "z"},
+                   "abcdefghijklmno" + std::string(u8"张") + "z",
+                   "    abcdefghijklmno\n" + std::string(u8"张") + "z\n",
+                   nullptr,
+                   20});
   return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LineEditingTest, ::testing::ValuesIn(EditCases()),
                          [](const auto& info) { return info.param.label; });
 
+// Up and Down over the lines typed earlier in the run, at later prompts of the lite edition: a
+// recalled line is edited and entered as a new one.
+TEST(LineEditingTest, HistoryRecallsEarlierLines) {
+  using namespace expect;
+  Terminal terminal(StartOn(Kind::Utf8, Program::Lite));
+  ASSERT_TEXT(terminal.Next(kPastesOn + ShownOn(Kind::Utf8, kLiteMenu)),
+              kPastesOn + ShownOn(Kind::Utf8, kLiteMenu));
+  terminal.Answer("1\n", ShownOn(Kind::Utf8, Head(kAdd) + "请输入姓名:\n"));
+  terminal.Type(kZhang.utf8 + " 1 30 1 x\n");
+  terminal.Until(u8"2:返回主菜单\r\n");
+  terminal.Type("1\n");
+  terminal.Until(u8"请输入姓名:\r\n");
+  // Up twice: "1", then the contact's line; its name is changed and the rest kept.
+  terminal.Type(kUp + kUp + "\x01\x1b[3~" + kLi.utf8 + "\n");
+  const std::string added = terminal.Until(u8"2:返回主菜单\r\n");
+  EXPECT_TEXT(
+      added.substr(added.rfind(kClear)),
+      ShownOn(Kind::Utf8,
+              Head(kAdd) + "※※已经成功添加联系人:<\xc0\xee>!※※\n\n1:继续添加    2:返回主菜单\n"));
+  terminal.Type("2\n");
+  terminal.Until(u8"└---------------┘\r\n");
+  terminal.Type("2\n");
+  const std::string listed = terminal.Until(u8"请按任意键继续. . .");
+  EXPECT_TEXT(listed.substr(listed.rfind(kClear)),
+              ShownOn(Kind::Utf8, Head(kList) + Record("\xd5\xc5", 1, 30, "1", "x") +
+                                      Record("\xc0\xee", 1, 30, "1", "x") + "请按任意键继续. . ."));
+}
+
+// A resize while a line is being typed: the line is drawn again at the new width, edited there,
+// and stored as the screen shows it.
+TEST(LineEditingTest, ResizeMidLineDrawsTheLineAgain) {
+  Terminal terminal(StartOn(Kind::Utf8, Program::Full));
+  const std::string login = kPastesOn + ShownOn(Kind::Utf8, expect::kLoginPrompt);
+  ASSERT_TEXT(terminal.Next(login), login);
+  const std::string line = "abcdefghijklmnopqrstuvwxyz" + kZhang.utf8 + "0123456789";
+  terminal.Type(line);
+  const std::string before = terminal.Until("789");
+  terminal.Resize(25, 16);
+  // The line drawn again for the new width ends as it did.
+  const std::string redrawn = terminal.Until("789");
+  terminal.Type(kLeft + "x\n");
+  const std::string stored = "abcdefghijklmnopqrstuvwxyz" + kZhang.utf8 + "012345678x9";
+  const std::string greeting = ShownOn(Kind::Utf8, "\f\n\n\t※欢迎回家※\n\t   ") + stored +
+                               OnTerminal("\n\n") + u8"请按任意键继续. . .";
+  const std::string after = terminal.Until(greeting);
+  ASSERT_GE(after.size(), greeting.size()) << ::testing::PrintToString(after);
+  EXPECT_TEXT(after.substr(after.size() - greeting.size()), greeting);
+  ShownScreen screen(Kind::Utf8, 80);
+  screen.Draw(login + before);
+  screen.Resize(16);
+  screen.Draw(redrawn + after.substr(0, after.size() - greeting.size()));
+  EXPECT_TEXT(screen.Rows(3), "    abcdefghijkl\nmnopqrstuvwxyz" + kZhang.utf8 + "\n012345678x9\n");
+}
+
 // Ctrl-D on an empty line is the end of the input: the farewell, and status 0.
 TEST(LineEditingTest, EndOfFileOnAnEmptyLineEndsTheRun) {
   Terminal terminal(StartOn(Kind::Utf8, Program::Full));
-  const std::string login = ShownOn(Kind::Utf8, expect::kLoginPrompt);
+  const std::string login = kPastesOn + ShownOn(Kind::Utf8, expect::kLoginPrompt);
   ASSERT_TEXT(terminal.Next(login), login);
   terminal.Type("\x04");
   const std::string farewell = ShownOn(Kind::Utf8, "\f\n欢迎下次使用!\n\n请按任意键继续. . .");
   ASSERT_TEXT(terminal.Next(farewell), farewell);
   terminal.Type("x");
-  EXPECT_TEXT(terminal.Next("\r\n"), "\r\n");
+  EXPECT_TEXT(terminal.Next("\r\n" + kPastesOff), "\r\n" + kPastesOff);
   const int status = terminal.Wait(5000);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   EXPECT_TRUE(SameMode(terminal.Mode(), terminal.ShellMode()));
@@ -280,17 +347,23 @@ TEST(LineEditingTest, LiteEditionStoresTheCorrectedName) {
   using namespace expect;
   for (Kind kind : {Kind::Utf8, Kind::Gb}) {
     Terminal terminal(StartOn(kind, Program::Lite));
-    ASSERT_TEXT(terminal.Next(ShownOn(kind, kLiteMenu)), ShownOn(kind, kLiteMenu));
+    ASSERT_TEXT(terminal.Next(kPastesOn + ShownOn(kind, kLiteMenu)),
+                kPastesOn + ShownOn(kind, kLiteMenu));
     terminal.Answer("1\n", ShownOn(kind, Head(kAdd) + "请输入姓名:\n"));
     const std::string zhang = kZhang.On(kind), li = kLi.On(kind);
     terminal.Type(zhang + "\x7f" + li + " 1 30 1 x\n");
-    const std::string shown = zhang + Back(2) + li + OnTerminal(" 1 30 1 x\n") +
-                              ShownOn(kind, kSexQuestion +
+    const std::string added = ShownOn(kind, kSexQuestion +
                                                 "请输入年龄:\n请输入电话号码:\n"
                                                 "请输入家庭住址:\n" +
                                                 Head(kAdd) + "※※已经成功添加联系人:<") +
                               li + ShownOn(kind, ">!※※\n\n1:继续添加    2:返回主菜单\n");
-    EXPECT_TEXT(terminal.Next(shown), shown);
+    const std::string shown = terminal.Until(added);
+    ASSERT_GE(shown.size(), added.size()) << ::testing::PrintToString(shown);
+    EXPECT_TEXT(shown.substr(shown.size() - added.size()), added);
+    ShownScreen screen(kind, 80);
+    screen.Draw(ShownOn(kind, Head(kAdd) + "请输入姓名:\n") +
+                shown.substr(0, shown.size() - added.size()));
+    EXPECT_TEXT(screen.Rows(3), li + " 1 30 1 x\n");
   }
 }
 
@@ -299,7 +372,7 @@ TEST(LineEditingTest, NothingIsEchoedWhenTheShellModeHasEchoOff) {
   TerminalStart start = StartOn(Kind::Utf8, Program::Full);
   start.shell_mode = [](termios& mode) { mode.c_lflag &= ~ECHO; };
   Terminal terminal(start);
-  const std::string login = ShownOn(Kind::Utf8, expect::kLoginPrompt);
+  const std::string login = kPastesOn + ShownOn(Kind::Utf8, expect::kLoginPrompt);
   ASSERT_TEXT(terminal.Next(login), login);
   terminal.Type(kZhang.utf8 + "\x7f" + "bob\n");
   const std::string greeting = ShownOn(Kind::Utf8, expect::Greeting("bob"));
@@ -322,11 +395,11 @@ TEST(LineEditingTest, PastedLinesReachTheReadsInOrder) {
   // one on a line of its own that has not ended.
   script += typed::ListContacts() + "x" + typed::Leave() + " ";
   Terminal terminal(StartOn(Kind::Utf8, Program::Lite));
-  ASSERT_TEXT(terminal.Next(ShownOn(Kind::Utf8, kLiteMenu)), ShownOn(Kind::Utf8, kLiteMenu));
-  for (std::size_t at = 0; at < script.size(); at += 1024)
-    terminal.Type(script.substr(at, 1024));
-  const std::string farewell = ShownOn(Kind::Utf8, "\f\n欢迎下次使用!\n\n" + expect::kPause);
-  std::string shown;
+  ASSERT_TEXT(terminal.Next(kPastesOn + ShownOn(Kind::Utf8, kLiteMenu)),
+              kPastesOn + ShownOn(Kind::Utf8, kLiteMenu));
+  std::string shown = terminal.TypeInPieces(script, 1024);
+  const std::string farewell =
+      ShownOn(Kind::Utf8, "\f\n欢迎下次使用!\n\n" + expect::kPause) + kPastesOff;
   const auto ends_with_farewell = [&] {
     return shown.size() >= farewell.size() &&
            shown.compare(shown.size() - farewell.size(), farewell.size(), farewell) == 0;
@@ -349,16 +422,18 @@ TEST(LineEditingTest, StopAndContinueKeepTheLine) {
   TerminalStart start = StartOn(Kind::Utf8, Program::Full);
   start.as_job = true;
   Terminal terminal(start);
-  const std::string login = ShownOn(Kind::Utf8, expect::kLoginPrompt);
+  const std::string login = kPastesOn + ShownOn(Kind::Utf8, expect::kLoginPrompt);
   ASSERT_TEXT(terminal.Next(login), login);
   terminal.Type(kZhang.utf8);
   ASSERT_TEXT(terminal.Next(kZhang.utf8), kZhang.utf8);
   terminal.Type("\x1a");
-  ASSERT_TEXT(terminal.Next("[stopped]\r\n"), "[stopped]\r\n");
+  ASSERT_TEXT(terminal.Next(kPastesOff + "[stopped]\r\n"), kPastesOff + "[stopped]\r\n");
   EXPECT_TRUE(SameMode(terminal.Mode(), terminal.ShellMode()));
   terminal.Type("\n");
-  // The shell's echo of the line that continues the job, then the line drawn again.
-  ASSERT_TEXT(terminal.Next("\r\n" + kZhang.utf8), "\r\n" + kZhang.utf8);
+  // The shell's echo of the line that continues the job, then the row drawn again: the
+  // prompt's part of it and the line.
+  const std::string again = "\r\n" + kPastesOn + "\r    " + kZhang.utf8 + "\x1b[J";
+  ASSERT_TEXT(terminal.Next(again), again);
   terminal.Type(kSan.utf8 + "\n");
   const std::string greeting = ShownOn(Kind::Utf8, expect::Greeting(kZhang.gbk + kSan.gbk));
   const std::string shown = kSan.utf8 + "\r\n" + greeting.substr(0, greeting.size() - 2);

@@ -24,7 +24,7 @@ using memory_platform::buffers;
 
 // Neither stream is a terminal, so the console never converts, clears or pauses through here.
 Streams OpenStandardStreams() {
-  return Streams{false, false, false, false};
+  return Streams{false, false, nullptr};
 }
 
 void CloseStandardStreams() {}
@@ -50,11 +50,6 @@ Result WriteOutput(const char* data, std::size_t size) {
 void ReportError(const char* line, std::size_t size) {
   if (buffers.errors.empty()) buffers.output_before_errors = buffers.output_size;
   buffers.errors.append(line, size);
-}
-
-std::size_t ToDisplay(const char* gbk, std::size_t size, char* out) {
-  std::memcpy(out, gbk, size);
-  return size;
 }
 
 Result ClearTerminal() {

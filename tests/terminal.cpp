@@ -105,6 +105,7 @@ Terminal::Terminal(const TerminalStart& start) {
     close(spare_master);
   }
   if (start.shell_mode) start.shell_mode(shell_mode_);
+  controlling_ = start.controlling_terminal;
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ == 0) {
     if (start.shell_mode) tcsetattr(STDIN_FILENO, TCSANOW, &shell_mode_);
@@ -117,6 +118,12 @@ Terminal::Terminal(const TerminalStart& start) {
     Redirect(start.input_file, O_RDONLY, STDIN_FILENO);
     Redirect(start.output_file, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
     if (start.nonblocking) fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+    if (!start.controlling_terminal) {
+      // Giving the terminal up hangs up its foreground group, which is this process yet.
+      signal(SIGHUP, SIG_IGN);
+      ioctl(STDIN_FILENO, TIOCNOTTY);
+      signal(SIGHUP, SIG_DFL);
+    }
     if (start.as_job) RunAsJob(start);
     Exec(start);
   }
@@ -141,6 +148,29 @@ void Terminal::Type(const std::string& keys) {
   ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
 }
 
+std::string Terminal::TypeInPieces(const std::string& keys, size_t piece) {
+  std::string shown;
+  // Non-blocking meanwhile: a piece the terminal has no room for must not stop the reading.
+  const int flags = fcntl(master_, F_GETFL);
+  fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+  for (size_t written = 0; written < keys.size();) {
+    pollfd fds[2] = {{master_, POLLIN, 0}, {master_, POLLOUT, 0}};
+    if (poll(fds, 2, 10000) <= 0) break;
+    char buffer[65536];
+    if (fds[0].revents & POLLIN) {
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n > 0) shown.append(buffer, n);
+    }
+    if (fds[1].revents & POLLOUT) {
+      const ssize_t n =
+          write(master_, keys.data() + written, std::min(piece, keys.size() - written));
+      if (n > 0) written += n;
+    }
+  }
+  fcntl(master_, F_SETFL, flags);
+  return shown;
+}
+
 void Terminal::Answer(const std::string& keys, const std::string& shown) {
   Type(keys);
   const std::string expected = OnTerminal(keys) + shown;
@@ -154,10 +184,22 @@ termios Terminal::Mode() const {
 }
 
 void Terminal::Signal(int signal_number) {
+  if (!controlling_) {
+    kill(pid_, signal_number);
+    return;
+  }
   // The terminal's foreground process group: the program, also when it runs as a job.
   const pid_t group = tcgetpgrp(master_);
   ASSERT_GT(group, 0);
   kill(-group, signal_number);
+}
+
+void Terminal::Resize(unsigned short rows, unsigned short columns) {
+  winsize size{};
+  size.ws_row = rows;
+  size.ws_col = columns;
+  // The kernel sends SIGWINCH to the foreground process group.
+  ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
 }
 
 void Terminal::SignalStarter(int signal_number) {
@@ -195,6 +237,22 @@ std::string Terminal::Read(size_t size, int ms) {
   return got;
 }
 
+std::string Terminal::Until(const std::string& end, int ms) {
+  std::string got;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (got.size() < end.size() || got.compare(got.size() - end.size(), end.size(), end) != 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd fd{master_, POLLIN, 0};
+    if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0) break;
+    // A byte at a time, so that nothing after `end` is taken from the next reader.
+    char byte;
+    if (read(master_, &byte, 1) != 1) break;
+    got += byte;
+  }
+  return got;
+}
+
 std::string GbkToUtf8(const std::string& gbk) {
   iconv_t to_utf8 = iconv_open("UTF-8", "GBK");
   std::string utf8(gbk.size() * 2 + 1, '\0');
@@ -209,6 +267,17 @@ std::string GbkToUtf8(const std::string& gbk) {
 
 std::string OnTerminal(const std::string& text) {
   return WithCrLf(text);
+}
+
+std::string Cleared(const std::string& text) {
+  std::string shown;
+  for (char c : text)
+    shown += c == '\f' ? kClear : std::string(1, c);
+  return OnTerminal(shown);
+}
+
+std::string ShownOn(bool gb_terminal, const std::string& gbk) {
+  return Cleared(gb_terminal ? gbk : GbkToUtf8(gbk));
 }
 
 bool SameMode(const termios& x, const termios& y) {

@@ -23,6 +23,9 @@ struct TerminalStart {
   std::string output_file;  // when set, the standard output instead of the terminal
   bool nonblocking =
       false;  // the terminal left non-blocking (O_NONBLOCK), as by an earlier program
+  // Started without a controlling terminal, as by setsid: the terminal is its input and output
+  // all the same, but no job control reaches it through the terminal.
+  bool controlling_terminal = true;
   unsigned short rows = 25, columns = 80;
   // Changes the shell's mode the program starts in: a new terminal's mode otherwise.
   std::function<void(termios&)> shell_mode;
@@ -41,6 +44,10 @@ class Terminal {
 
   void Type(const std::string& keys);
 
+  // Types `keys` in pieces of `piece` bytes, as a terminal pastes, reading what the terminal
+  // shows meanwhile (so that neither side waits on the other); returns what was shown.
+  std::string TypeInPieces(const std::string& keys, size_t piece);
+
   // What the terminal shows next, read until as many bytes as `expected` holds have come (or
   // five seconds have passed), for comparison with `expected`.
   std::string Next(const std::string& expected) { return Read(expected.size(), 5000); }
@@ -51,6 +58,9 @@ class Terminal {
   // What the terminal shows next, read until `size` bytes have come or `ms` milliseconds passed.
   std::string Read(size_t size, int ms);
 
+  // What the terminal shows next, read until it ends with `end` or `ms` milliseconds passed.
+  std::string Until(const std::string& end, int ms = 10000);
+
   // Types `keys` and checks that the terminal shows their echo and then `shown`.
   void Answer(const std::string& keys, const std::string& shown);
 
@@ -60,8 +70,11 @@ class Terminal {
   // does not wait at the terminal, and when it has ended.
   const termios& ShellMode() const { return shell_mode_; }
 
-  // Sends `signal_number` to the program.
+  // Sends `signal_number` to the program (the terminal's foreground process group).
   void Signal(int signal_number);
+
+  // Changes the window's size, as a terminal emulator does when its window is resized.
+  void Resize(unsigned short rows, unsigned short columns);
 
   // Sends `signal_number` to the process the terminal was opened for: the program, or for a job
   // the shell-like parent.
@@ -76,12 +89,30 @@ class Terminal {
   pid_t pid_ = -1;
   termios shell_mode_{};
   bool waited_ = false;
+  bool controlling_ = true;
 };
+
+// What the programs write to a terminal besides their texts: the clear, and the requests that
+// turn bracketed pastes on (as they take the terminal) and off (as they give it back).
+inline const std::string kClear = "\x1b[H\x1b[2J\x1b[3J";
+inline const std::string kPastesOn = "\x1b[?2004h";
+inline const std::string kPastesOff = "\x1b[?2004l";
+
+// A locale no system has, which declares GB18030 by its name: the terminal then is a GB one.
+inline const std::string kUninstalledGbLocale = "xx_XX.GB18030";
 
 // The program's GBK text in UTF-8, as a UTF-8 terminal shows it.
 std::string GbkToUtf8(const std::string& gbk);
 
 // A terminal's output processing turns each line end into CR LF.
 std::string OnTerminal(const std::string& text);
+
+// Text as a terminal shows it: each clear (a form feed in the expected screens) is the escape
+// sequence, and line ends are CR LF.
+std::string Cleared(const std::string& text);
+
+// One of the expected screens (GBK, with a form feed for each clear) as a terminal shows it:
+// unconverted on a GB terminal, as UTF-8 on any other.
+std::string ShownOn(bool gb_terminal, const std::string& gbk);
 
 bool SameMode(const termios& x, const termios& y);

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -19,8 +20,6 @@
 #include "typed.h"
 
 namespace {
-
-const std::string kClear = "\x1b[H\x1b[2J\x1b[3J";
 
 // The UTF-8 forms of the screens this test walks through.
 const std::string kUtf8Login = OnTerminal(u8"当前:登录界面\n\n※※输入你的用户名※※\n    ");
@@ -48,18 +47,9 @@ std::string Utf8Record(const std::string& name) {
 
 const std::string kName = u8"张三";  // typed on a UTF-8 terminal, so UTF-8 bytes
 
-// Text as a terminal shows it: each clear (a form feed in the expected screens) is the escape
-// sequence, and line ends are CR LF.
-std::string Cleared(const std::string& text) {
-  std::string shown;
-  for (char c : text)
-    shown += c == '\f' ? kClear : std::string(1, c);
-  return OnTerminal(shown);
-}
-
 // One of the expected screens (GBK, with a form feed for each clear) as a UTF-8 terminal shows it.
 std::string Shown(const std::string& gbk) {
-  return Cleared(GbkToUtf8(gbk));
+  return ShownOn(false, gbk);
 }
 
 // A screen that ends with the waiting line, as shown while the key is awaited: the line end
@@ -68,21 +58,13 @@ std::string UntilKey(const std::string& gbk) {
   return Shown(gbk.substr(0, gbk.size() - 1));
 }
 
-// A locale no system has, which declares GB18030 by its name.
-const std::string kUninstalledGbLocale = "xx_XX.GB18030";
-
-// One of the expected screens as a terminal shows it: unconverted on a GB terminal, as UTF-8 on
-// any other.
-std::string ShownOn(bool gb_terminal, const std::string& gbk) {
-  return gb_terminal ? Cleared(gbk) : Shown(gbk);
-}
 std::string UntilKey(bool gb_terminal, const std::string& gbk) {
   return ShownOn(gb_terminal, gbk.substr(0, gbk.size() - 1));
 }
 
 TEST(TerminalTest, Utf8TerminalShowsTextsAsUtf8AndPausesForOneKey) {
   Terminal terminal(ProgramPath(Program::Full), "C.UTF-8");
-  ASSERT_TEXT(terminal.Next(kUtf8Login), kUtf8Login);
+  ASSERT_TEXT(terminal.Next(kPastesOn + kUtf8Login), kPastesOn + kUtf8Login);
   const termios before = terminal.ShellMode();
 
   // The name and the menu choice on one line: the choice waits in the buffer during the pause.
@@ -144,7 +126,7 @@ TEST(TerminalTest, Utf8TerminalShowsTextsAsUtf8AndPausesForOneKey) {
                                OnTerminal(u8"\n欢迎下次使用!\n\n") + u8"请按任意键继续. . .";
   ASSERT_TEXT(terminal.Next(farewell), farewell);
   terminal.Type("q");
-  EXPECT_TEXT(terminal.Next("\r\n"), "\r\n");
+  EXPECT_TEXT(terminal.Next("\r\n" + kPastesOff), "\r\n" + kPastesOff);
   const int status = terminal.Wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_TRUE(SameMode(terminal.Mode(), before));
@@ -154,7 +136,7 @@ TEST(TerminalTest, ChineseNameIsModifiedAndDeletedAsTyped) {
   using namespace expect;
   const std::string new_name = u8"李四";
   Terminal terminal(ProgramPath(Program::Lite), "C.UTF-8");
-  ASSERT_TEXT(terminal.Next(Shown(kLiteMenu)), Shown(kLiteMenu));
+  ASSERT_TEXT(terminal.Next(kPastesOn + Shown(kLiteMenu)), kPastesOn + Shown(kLiteMenu));
   terminal.Answer("1\n", Shown(Head(kAdd) + "请输入姓名:\n"));
   terminal.Answer(kName + " 1 30 1 " + kName + "\n",
                   Shown(kSexQuestion + "请输入年龄:\n请输入电话号码:\n请输入家庭住址:\n" +
@@ -185,7 +167,7 @@ const std::string kUtf8EmptyList =
 // Starts the lite edition on a UTF-8 terminal and opens the list screen, whose pause then waits.
 // Returns the shell's mode, which the program started in.
 termios OpenListPause(Terminal& terminal) {
-  EXPECT_TEXT(terminal.Next(kUtf8LiteMenu), kUtf8LiteMenu);
+  EXPECT_TEXT(terminal.Next(kPastesOn + kUtf8LiteMenu), kPastesOn + kUtf8LiteMenu);
   terminal.Answer("2\n", kUtf8EmptyList);
   return terminal.ShellMode();
 }
@@ -211,7 +193,7 @@ void LeaveThroughTheFarewell(Terminal& terminal, const std::string& key = "x") {
   ASSERT_TEXT(terminal.Next(menu), menu);
   terminal.Answer("0\n", UntilKey(expect::Farewell()));
   terminal.Type(" ");
-  EXPECT_TEXT(terminal.Next("\r\n"), "\r\n");
+  EXPECT_TEXT(terminal.Next("\r\n" + kPastesOff), "\r\n" + kPastesOff);
   const int status = terminal.Wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
@@ -273,7 +255,7 @@ class PromptSignalTest : public ::testing::TestWithParam<SignalCase> {};
 TEST_P(PromptSignalTest, EndsWithTheModeBackOrIsIgnored) {
   const SignalCase& c = GetParam();
   Terminal terminal(LiteStartedWith(c));
-  ASSERT_TEXT(terminal.Next(kUtf8LiteMenu), kUtf8LiteMenu);
+  ASSERT_TEXT(terminal.Next(kPastesOn + kUtf8LiteMenu), kPastesOn + kUtf8LiteMenu);
   ASSERT_TRUE(AwaitKeyMode(terminal, true));
   Send(terminal, c);
   if (c.ignored) {
@@ -303,10 +285,29 @@ const auto kSignalCases = ::testing::Values(
     SignalCase{"BrokenPipeIgnored", SIGPIPE, "", true}, SignalCase{"User1", SIGUSR1, "", false},
     SignalCase{"User2", SIGUSR2, "", false}, SignalCase{"Alarm", SIGALRM, "", false},
     SignalCase{"VirtualAlarm", SIGVTALRM, "", false}, SignalCase{"Profiling", SIGPROF, "", false},
-    SignalCase{"CpuLimit", SIGXCPU, "", false}, SignalCase{"FileSizeLimit", SIGXFSZ, "", false});
+    SignalCase{"CpuLimit", SIGXCPU, "", false}, SignalCase{"FileSizeLimit", SIGXFSZ, "", false},
+    // The faults: each still ends the program by its own signal, with the mode back first.
+    SignalCase{"Abort", SIGABRT, "", false}, SignalCase{"BusError", SIGBUS, "", false},
+    SignalCase{"ArithmeticFault", SIGFPE, "", false},
+    SignalCase{"IllegalInstruction", SIGILL, "", false},
+    SignalCase{"SegmentationFault", SIGSEGV, "", false},
+    SignalCase{"BadSystemCall", SIGSYS, "", false}, SignalCase{"Trap", SIGTRAP, "", false},
+#if defined(__linux__)
+    SignalCase{"InputOutputPossible", SIGIO, "", false},
+    SignalCase{"PowerFailure", SIGPWR, "", false}, SignalCase{"StackFault", SIGSTKFLT, "", false},
+#endif
+    SignalCase{"FirstRealTime", SIGRTMIN, "", false},
+    SignalCase{"LastRealTime", SIGRTMAX, "", false});
 
 INSTANTIATE_TEST_SUITE_P(Table, PauseSignalTest, kSignalCases, SignalName);
 INSTANTIATE_TEST_SUITE_P(Table, PromptSignalTest, kSignalCases, SignalName);
+
+// What a continue after a stop draws: the program's mode and bracketed pastes back, then the
+// cursor's row again from its start (`row`, what was on it before the line), the line typed so
+// far, and the rest of the screen cleared.
+std::string DrawnAgain(const std::string& row, const std::string& line = "") {
+  return kPastesOn + "\r" + row + line + "\x1b[J";
+}
 
 // The lite edition on a UTF-8 terminal, run as a job of a shell-like parent.
 TerminalStart LiteAsJob() {
@@ -322,9 +323,9 @@ TEST(TerminalTest, StopAndContinueAtThePause) {
   const termios before = OpenListPause(terminal);
   for (int stop = 0; stop < 2; ++stop) {
     terminal.Type("\x1a");
-    ASSERT_TEXT(terminal.Next("[stopped]\r\n"), "[stopped]\r\n");
+    ASSERT_TEXT(terminal.Next(kPastesOff + "[stopped]\r\n"), kPastesOff + "[stopped]\r\n");
     EXPECT_TRUE(SameMode(terminal.Mode(), before));
-    terminal.Answer("\n", "");
+    terminal.Answer("\n", DrawnAgain(u8"请按任意键继续. . ."));
     EXPECT_TRUE(AwaitKeyMode(terminal, true));
     EXPECT_TEXT(terminal.During(300), "") << "drew on before a key was pressed";
   }
@@ -341,13 +342,13 @@ TEST(TerminalTest, StopAtAPromptAfterAPause) {
   const std::string menu = OnTerminal("\n") + kClear + kUtf8LiteMenu;
   ASSERT_TEXT(terminal.Next(menu), menu);
   terminal.Type("\x1a");
-  ASSERT_TEXT(terminal.Next("[stopped]\r\n"), "[stopped]\r\n");
+  ASSERT_TEXT(terminal.Next(kPastesOff + "[stopped]\r\n"), kPastesOff + "[stopped]\r\n");
   EXPECT_TRUE(SameMode(terminal.Mode(), before));
-  terminal.Answer("\n", "");
+  terminal.Answer("\n", DrawnAgain(""));
   EXPECT_TRUE(AwaitKeyMode(terminal, true));
   terminal.Answer("0\n", UntilKey(expect::Farewell()));
   terminal.Type(" ");
-  EXPECT_TEXT(terminal.Next("\r\n"), "\r\n");
+  EXPECT_TEXT(terminal.Next("\r\n" + kPastesOff), "\r\n" + kPastesOff);
   const int status = terminal.Wait(5000);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   EXPECT_TRUE(SameMode(terminal.Mode(), before));
@@ -360,13 +361,13 @@ TEST(TerminalTest, StopThatCannotHappenKeepsTheProgramsMode) {
   Terminal terminal(ProgramPath(Program::Lite), "C.UTF-8");
   OpenListPause(terminal);
   terminal.Type("\x1a");
-  EXPECT_TEXT(terminal.During(300), "");
+  EXPECT_TEXT(terminal.During(300), kPastesOff + kPastesOn);
   EXPECT_TRUE(InKeyMode(terminal.Mode()));
   terminal.Type("x");
   const std::string menu = OnTerminal("\n") + kClear + kUtf8LiteMenu;
   ASSERT_TEXT(terminal.Next(menu), menu);
   terminal.Type("\x1a");
-  EXPECT_TEXT(terminal.During(300), "");
+  EXPECT_TEXT(terminal.During(300), kPastesOff + kPastesOn);
   EXPECT_TRUE(InKeyMode(terminal.Mode()));
   terminal.Answer("2\n", kUtf8EmptyList);
   LeaveThroughTheFarewell(terminal);
@@ -407,8 +408,8 @@ TEST(TerminalTest, ReadErrorAtThePauseEndsTheRun) {
     const std::string list =
         UntilKey(gb_terminal,
                  expect::Head(expect::kList) + "※※当前无任何联系人记录！※※\n\n" + expect::kPause);
-    ASSERT_TEXT(terminal.Next(ShownOn(gb_terminal, expect::kLiteMenu)),
-                ShownOn(gb_terminal, expect::kLiteMenu));
+    ASSERT_TEXT(terminal.Next(kPastesOn + ShownOn(gb_terminal, expect::kLiteMenu)),
+                kPastesOn + ShownOn(gb_terminal, expect::kLiteMenu));
     terminal.Answer("2\n", list);
     terminal.SignalStarter(SIGUSR1);  // the shell takes the terminal
     terminal.During(100);
@@ -428,10 +429,38 @@ TEST(TerminalTest, ErrorLineIsShownInTheTerminalsCharacterSet) {
   TerminalStart start = StartIn(ProgramPath(Program::Full), "C.UTF-8");
   start.output_file = "/dev/full";
   Terminal terminal(start);
-  const std::string error = u8"linden: 输出无法写入：No space left on device\r\n";
+  const std::string error =
+      kPastesOn + kPastesOff + u8"linden: 输出无法写入：No space left on device\r\n";
   EXPECT_TEXT(terminal.Next(error), error);
   const int status = terminal.Wait(5000);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+}
+
+// Under a Chinese locale the system's reason is its Chinese message, in the terminal's
+// character set like the rest of the line; a locale this machine lacks is skipped.
+TEST(TerminalTest, ErrorLineGivesTheSystemsChineseReason) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+  const struct {
+    const char* locale;
+    std::string error;
+  } kCases[] = {
+      {"zh_CN.UTF-8", u8"linden: 输出无法写入：设备上没有空间\r\n"},
+      {"zh_CN.GBK", "linden: 输出无法写入：设备上没有空间\r\n"},
+  };
+  for (const auto& c : kCases) {
+    if (!std::setlocale(LC_ALL, c.locale)) {
+      std::printf("skipped %s: not installed\n", c.locale);
+      continue;
+    }
+    std::setlocale(LC_ALL, "C");
+    TerminalStart start = StartIn(ProgramPath(Program::Full), c.locale);
+    start.output_file = "/dev/full";
+    Terminal terminal(start);
+    const std::string shown = kPastesOn + kPastesOff + c.error;
+    EXPECT_TEXT(terminal.Next(shown), shown) << c.locale;
+    const int status = terminal.Wait(5000);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+  }
 }
 
 // `kill %1` on a job stopped at the pause: the job ends at once, in the background, without
@@ -440,7 +469,7 @@ TEST(TerminalTest, JobStoppedAtThePauseCanBeKilled) {
   Terminal terminal(LiteAsJob());
   const termios before = OpenListPause(terminal);
   terminal.Type("\x1a");
-  ASSERT_TEXT(terminal.Next("[stopped]\r\n"), "[stopped]\r\n");
+  ASSERT_TEXT(terminal.Next(kPastesOff + "[stopped]\r\n"), kPastesOff + "[stopped]\r\n");
   terminal.Type("kill\n");
   const int status = terminal.Wait(5000);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << "status " << status;
@@ -461,7 +490,8 @@ TEST(TerminalTest, PauseWaitsOnANonBlockingTerminal) {
 
 // One key at the pause takes all of its bytes and nothing more: typed at once with "2" and a
 // line end, the key ends the pause and the rest opens the list again. On a GB terminal a lead
-// byte takes one more byte, and a digit there makes it a four-byte GB18030 key.
+// byte takes the byte after it when that one can continue it, and a digit there makes it a
+// four-byte GB18030 key.
 struct KeyCase {
   std::string label;
   std::string key;
@@ -480,10 +510,10 @@ TEST_P(PauseKeyTest, TakesOneWholeKey) {
   const std::string list =
       UntilKey(c.gb_terminal,
                expect::Head(expect::kList) + "※※当前无任何联系人记录！※※\n\n" + expect::kPause);
-  ASSERT_TEXT(terminal.Next(menu), menu);
+  ASSERT_TEXT(terminal.Next(kPastesOn + menu), kPastesOn + menu);
   terminal.Answer("2\n", list);
   terminal.Type(c.key + "2\n");
-  const std::string shown = OnTerminal("\n") + kClear + menu + list;
+  const std::string shown = OnTerminal("\n") + kClear + menu + OnTerminal("2\n") + list;
   ASSERT_TEXT(terminal.Next(shown), shown);
   EXPECT_TEXT(terminal.During(300), "");
 }
@@ -496,7 +526,8 @@ TEST(TerminalTest, KeyArrivingInPiecesIsOneKey) {
   terminal.Type("\x1b");
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   terminal.Type("[A2\n");
-  const std::string shown = OnTerminal("\n") + kClear + kUtf8LiteMenu + kUtf8EmptyList;
+  const std::string shown =
+      OnTerminal("\n") + kClear + kUtf8LiteMenu + OnTerminal("2\n") + kUtf8EmptyList;
   ASSERT_TEXT(terminal.Next(shown), shown);
   EXPECT_TEXT(terminal.During(300), "");
 }
@@ -527,8 +558,9 @@ INSTANTIATE_TEST_SUITE_P(Table, PauseKeyTest,
                                            KeyCase{"HighestGbLead", "\xfe\xfe", true},
                                            KeyCase{"Gb18030LowestDigit", "\x81\x30\x81\x30", true},
                                            KeyCase{"Gb18030HighestDigit", "\x81\x39\xfe\x39", true},
-                                           KeyCase{"LeadThenSlashIsTwoBytes", "\x81\x2f", true},
-                                           KeyCase{"LeadThenColonIsTwoBytes", "\x81\x3a", true}),
+                                           // A lead that the next byte cannot continue is a
+                                           // key alone; the erase after it edits the line.
+                                           KeyCase{"LeadCutShortIsAKeyAlone", "\x81\x7f", true}),
                          KeyName);
 
 // The locale's character set decides the display, also when the locale is not installed: every
@@ -553,7 +585,7 @@ TEST_P(LocaleTest, ChoosesTheDisplay) {
   start.environment = {"LC_ALL=", "LC_CTYPE=", "LANG=", c.variable + "=" + c.locale};
   if (!c.also.empty()) start.environment.push_back(c.also);
   Terminal terminal(start);
-  const std::string menu = ShownOn(c.gb_terminal, expect::kLiteMenu);
+  const std::string menu = kPastesOn + ShownOn(c.gb_terminal, expect::kLiteMenu);
   EXPECT_TEXT(terminal.Next(menu), menu);
 }
 
@@ -582,10 +614,11 @@ INSTANTIATE_TEST_SUITE_P(
 // typed with the name, gives the pause its key and the menu its choice.
 TEST(TerminalTest, KeysTypedAheadOfThePauseAreKept) {
   Terminal terminal(ProgramPath(Program::Full), "C.UTF-8");
-  ASSERT_TEXT(terminal.Next(kUtf8Login), kUtf8Login);
+  ASSERT_TEXT(terminal.Next(kPastesOn + kUtf8Login), kPastesOn + kUtf8Login);
   terminal.Type("bob\nx2\n");
-  const std::string shown = OnTerminal("bob\nx2\n") + Utf8Greeting("bob") + OnTerminal("\n") +
-                            kClear + Utf8Menu("bob") + kUtf8EmptyList;
+  // Each line is shown after the prompt it answers.
+  const std::string shown = OnTerminal("bob\n") + Utf8Greeting("bob") + OnTerminal("\n") + kClear +
+                            Utf8Menu("bob") + OnTerminal("2\n") + kUtf8EmptyList;
   ASSERT_TEXT(terminal.Next(shown), shown);
 }
 
@@ -608,6 +641,7 @@ TEST(TerminalTest, TerminalInputWithOutputToAFile) {
   TerminalStart start = StartIn(ProgramPath(Program::Lite), "C.UTF-8");
   start.output_file = path;
   Terminal terminal(start);
+  ASSERT_TEXT(terminal.Next(kPastesOn), kPastesOn);
   ASSERT_TRUE(AwaitFile(path, kLiteMenu));
   terminal.Answer("2\n", "");
   const std::string listed = kLiteMenu + kEmptyList.substr(0, kEmptyList.size() - 2);
@@ -696,7 +730,7 @@ TEST(TerminalTest, GbTerminalGetsTheGbkBytesUnconverted) {
   }
   std::setlocale(LC_ALL, "C");
   Terminal terminal(ProgramPath(Program::Full), "zh_CN.GBK");
-  const std::string login = OnTerminal("当前:登录界面\n\n※※输入你的用户名※※\n    ");
+  const std::string login = kPastesOn + OnTerminal("当前:登录界面\n\n※※输入你的用户名※※\n    ");
   ASSERT_TEXT(terminal.Next(login), login);
   const std::string name = "\xd5\xc5\xc8\xfd";  // typed on a GBK terminal
   terminal.Type(name + "\n");
@@ -714,7 +748,7 @@ TEST(TerminalTest, GbTerminalGetsTheGbkBytesUnconverted) {
       OnTerminal("0\n") + kClear + OnTerminal("\n欢迎下次使用!\n\n") + "请按任意键继续. . .";
   ASSERT_TEXT(terminal.Next(farewell), farewell);
   terminal.Type(" ");
-  EXPECT_TEXT(terminal.Next("\r\n"), "\r\n");
+  EXPECT_TEXT(terminal.Next("\r\n" + kPastesOff), "\r\n" + kPastesOff);
   const int status = terminal.Wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
