@@ -730,6 +730,9 @@ TEST(WindowsConsoleTest, ErrorLineIsReadableOnTheConsole) {
   EXPECT_EQ(console.Wait(), 1 << 8);
 }
 
+// The console's other way of breaking off a line: Ctrl-C, here with the program started with it
+// ignored by the console host. Whatever the console echoes for the key is cleared by the next
+// screen.
 TEST(WindowsConsoleTest, IgnoredCtrlCAtAPromptTakesTheNextLine) {
   WineConsole console({ConsoleHostPath(), "--ignore-ctrl-c", "linden.exe"});
   console.IgnoreEcho("^C");
