@@ -258,7 +258,17 @@ class WineConsole {
   // Waits for the first row of the screen, the code page the command shows before the program
   // starts, to be written and ended; expects it there and returns it.
   std::string Page() {
-    Await([&] { return screen_.CursorRow() > 0 && !screen_.Row(0).empty(); });
+    // Drawn a line at a time until then: with its input redirected the program does not wait,
+    // and what wine sends within one wait may already have cleared that row again.
+    Await(
+        [&] {
+          for (size_t end; (end = undrawn_.find('\n')) != std::string::npos;) {
+            undrawn_.erase(0, screen_.Draw(undrawn_.substr(0, end + 1)));
+            if (screen_.CursorRow() > 0 && !screen_.Row(0).empty()) return true;
+          }
+          return false;
+        },
+        false);
     const std::string page = screen_.Row(0);
     Expect(page + "\n");
     return page;
@@ -351,22 +361,24 @@ class WineConsole {
     terminal_.Type(keys);
   }
 
-  void Await(const std::function<bool()>& done) {
+  // Drains what wine sends until `done`; drawn on the screen as it comes, unless not `draw`.
+  void Await(const std::function<bool()>& done, bool draw = true) {
     // Long enough for a loaded machine to start the command interpreter of a clear or pause;
     // once the test has failed, short, so that every later screen is still reported.
     const auto wait =
         ::testing::Test::HasFailure() ? std::chrono::seconds(5) : std::chrono::seconds(90);
     const auto deadline = std::chrono::steady_clock::now() + wait;
     while (!done() && std::chrono::steady_clock::now() < deadline)
-      Drain(std::chrono::milliseconds(100));
+      Drain(std::chrono::milliseconds(100), draw);
   }
 
-  // Draws what wine draws meanwhile on the screen, keeping what it has not finished.
-  void Drain(std::chrono::milliseconds time) {
+  // Takes what wine draws meanwhile and, unless not `draw`, draws it on the screen, keeping what
+  // it has not finished.
+  void Drain(std::chrono::milliseconds time, bool draw = true) {
     const std::string more = terminal_.During(static_cast<int>(time.count()));
     drawn_ += more;
     undrawn_ += more;
-    undrawn_.erase(0, screen_.Draw(undrawn_));
+    if (draw) undrawn_.erase(0, screen_.Draw(undrawn_));
   }
 
   // The end of what wine has sent, for a failure's message: how it drew tells a screen left
