@@ -180,6 +180,34 @@ class Screen {
 // its line instead, and wine's ends no line after the key.
 const std::string kOwnPause = GbkToUtf8(kPause);
 
+// One event of the console's input, as the console host writes it there (its --input-records
+// file): a key pressed or released, its virtual key code, its character (UTF-16) and the state
+// of the control keys.
+struct KeyEvent {
+  bool press;
+  int virtual_key;
+  int character;
+  int control;
+};
+
+// The Windows codes of the keys and states the tests use.
+constexpr int kShiftKey = 0x10, kControlKey = 0x11, kAltKey = 0x12;
+constexpr int kLeftAltPressed = 0x02, kLeftCtrlPressed = 0x08, kShiftPressed = 0x10;
+
+// `text` typed key by key, each pressed and released: digits, capital letters, the space and CR
+// are their own virtual key codes, and Ctrl-Z (0x1a) is Z with Ctrl held.
+std::vector<KeyEvent> Typed(const std::string& text) {
+  std::vector<KeyEvent> events;
+  for (const char c : text) {
+    const bool ctrl_z = c == '\x1a';
+    const int key = ctrl_z ? 'Z' : c;
+    const int control = ctrl_z ? kLeftCtrlPressed : 0;
+    events.push_back({true, key, c, control});
+    events.push_back({false, key, c, control});
+  }
+  return events;
+}
+
 // A Windows command run by wine in its console, with the expected screen built up as it goes.
 class WineConsole {
  public:
@@ -211,10 +239,36 @@ class WineConsole {
   // Types keys that are not echoed, as at a pause.
   void Key(const std::string& keys) { Type(keys); }
 
+  // Hands `events` to the console host through its --input-records file at `path`, and waits
+  // until the host has written them into the console's input.
+  void Inject(const std::string& path, const std::vector<KeyEvent>& events) {
+    const std::string whole = path + ".whole";
+    {
+      std::ofstream file(whole);
+      for (const KeyEvent& e : events)
+        file << (e.press ? "press " : "release ") << e.virtual_key << ' ' << e.character << ' '
+             << e.control << '\n';
+    }
+    // Renamed into place, so that the host never reads it half written.
+    ASSERT_EQ(std::rename(whole.c_str(), path.c_str()), 0);
+    Await([&] { return !std::ifstream(path); });
+    ASSERT_FALSE(std::ifstream(path)) << "the console host did not take the keys";
+  }
+
   // Waits for the first row of the screen, the code page the command shows before the program
   // starts, to be written and ended; expects it there and returns it.
   std::string Page() {
-    Await([&] { return screen_.CursorRow() > 0 && !screen_.Row(0).empty(); });
+    // Drawn a line at a time until then: with its input redirected the program does not wait,
+    // and what wine sends within one wait may already have cleared that row again.
+    Await(
+        [&] {
+          for (size_t end; (end = undrawn_.find('\n')) != std::string::npos;) {
+            undrawn_.erase(0, screen_.Draw(undrawn_.substr(0, end + 1)));
+            if (screen_.CursorRow() > 0 && !screen_.Row(0).empty()) return true;
+          }
+          return false;
+        },
+        false);
     const std::string page = screen_.Row(0);
     Expect(page + "\n");
     return page;
@@ -307,22 +361,24 @@ class WineConsole {
     terminal_.Type(keys);
   }
 
-  void Await(const std::function<bool()>& done) {
+  // Drains what wine sends until `done`; drawn on the screen as it comes, unless not `draw`.
+  void Await(const std::function<bool()>& done, bool draw = true) {
     // Long enough for a loaded machine to start the command interpreter of a clear or pause;
     // once the test has failed, short, so that every later screen is still reported.
     const auto wait =
         ::testing::Test::HasFailure() ? std::chrono::seconds(5) : std::chrono::seconds(90);
     const auto deadline = std::chrono::steady_clock::now() + wait;
     while (!done() && std::chrono::steady_clock::now() < deadline)
-      Drain(std::chrono::milliseconds(100));
+      Drain(std::chrono::milliseconds(100), draw);
   }
 
-  // Draws what wine draws meanwhile on the screen, keeping what it has not finished.
-  void Drain(std::chrono::milliseconds time) {
+  // Takes what wine draws meanwhile and, unless not `draw`, draws it on the screen, keeping what
+  // it has not finished.
+  void Drain(std::chrono::milliseconds time, bool draw = true) {
     const std::string more = terminal_.During(static_cast<int>(time.count()));
     drawn_ += more;
     undrawn_ += more;
-    undrawn_.erase(0, screen_.Draw(undrawn_));
+    if (draw) undrawn_.erase(0, screen_.Draw(undrawn_));
   }
 
   // The end of what wine has sent, for a failure's message: how it drew tells a screen left
@@ -351,6 +407,13 @@ const std::string kName = u8"张三", kAddress = u8"北京";
 // "chcp & PROGRAM & echo status %errorlevel% & chcp", as a person at the prompt would type it.
 std::vector<std::string> InCmd(const std::string& program) {
   return {"cmd", "/v:on", "/c", "chcp & " + program + " & echo status !errorlevel! & chcp"};
+}
+
+// The path of a file of this test as the Windows programs name it, through wine's drive Z:.
+std::string WindowsPath(const std::string& path) {
+  std::string windows = "Z:" + path;
+  std::replace(windows.begin(), windows.end(), '/', '\\');
+  return windows;
 }
 
 // Adds the contact typed on the console from a menu whose head is `menu`, and lists the book.
@@ -474,15 +537,114 @@ void LeaveThroughTheHost(WineConsole& console, const std::string& page) {
   EXPECT_EQ(console.Wait(), 0);
 }
 
-// The console's own ways of ending a line, through the console host: it types Ctrl-Z, or starts
-// the program with Ctrl-C ignored. Whatever the console echoes for the key is cleared by the
-// next screen.
-TEST(WindowsConsoleTest, CtrlZThenEnterAtAPromptEndsTheInput) {
-  WineConsole console({ConsoleHostPath(), "--type-ctrl-z", "linden.exe"});
+// The file through which a test hands the console host the keys for the console's input, named
+// after `label`; none there yet.
+std::string InputRecordsPath(const std::string& label) {
+  const std::string path = ::testing::TempDir() + "linden_console_keys_" + label;
+  std::remove(path.c_str());
+  return path;
+}
+
+// The console host running `program`, with the keys a test hands it at `records`.
+std::vector<std::string> HostWithKeys(const std::string& records, const std::string& program,
+                                      const std::vector<std::string>& options = {}) {
+  std::vector<std::string> command = {ConsoleHostPath(), "--input-records", WindowsPath(records)};
+  command.insert(command.end(), options.begin(), options.end());
+  command.push_back(program);
+  return command;
+}
+
+// Ctrl-Z, then Enter, at the start of a line typed at the console ends the input, at the
+// program's first read as at any later one: the farewell. The console host types the two keys,
+// which a terminal cannot send through wine's console, once the prompt is there. Whatever the
+// console echoes for them is cleared by the farewell.
+struct CtrlZCase {
+  std::string label;
+  std::string program;
+  // From the first screen to the prompt where the keys are typed, with the screens on the way.
+  std::function<void(WineConsole&)> to_the_prompt;
+};
+void PrintTo(const CtrlZCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class WindowsCtrlZTest : public ::testing::TestWithParam<CtrlZCase> {};
+
+TEST_P(WindowsCtrlZTest, ThenEnterAtTheStartOfALineEndsTheInput) {
+  const CtrlZCase& c = GetParam();
+  const std::string records = InputRecordsPath(c.label);
+  WineConsole console(HostWithKeys(records, c.program));
   const std::string page = console.Page();
-  console.Shows(kLoginPrompt + Farewell());
+  c.to_the_prompt(console);
+  console.Check();
+  console.Inject(records, Typed("\x1a\r"));
+  console.Shows(Farewell());
   LeaveThroughTheHost(console, page);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, WindowsCtrlZTest,
+                         ::testing::Values(CtrlZCase{"AtTheFirstRead", "linden.exe",
+                                                     [](WineConsole& c) { c.Shows(kLoginPrompt); }},
+                                           CtrlZCase{"AtTheSecondRead", "linden-lite.exe",
+                                                     [](WineConsole& c) {
+                                                       c.Shows(kLiteMenu);
+                                                       c.Check();
+                                                       c.Line("7");
+                                                       c.Shows(kLiteMenu);
+                                                     }},
+                                           CtrlZCase{"AfterAPause", "linden-lite.exe",
+                                                     [](WineConsole& c) {
+                                                       c.Shows(kLiteMenu);
+                                                       c.Check();
+                                                       c.Line("2");
+                                                       c.Shows(Head(kList) +
+                                                               "※※当前无任何联系人记录！※※\n\n" +
+                                                               kPause);
+                                                       c.Check();
+                                                       c.Key("y");
+                                                       c.Shows("\f" + kLiteMenu);
+                                                     }}),
+                         [](const auto& info) { return info.param.label; });
+
+// Further into a line Ctrl-Z is text, also where a read of a long line starts: the console hands
+// a line over in reads of at most 4096 characters. The console host types the line at the lite
+// menu: "7", the choice no menu offers, then Ctrl-Z, a word that is no number, then " 2", which
+// opens the list.
+struct CtrlZInLineCase {
+  std::string label;
+  std::string typed;  // what comes before Ctrl-Z
+};
+void PrintTo(const CtrlZInLineCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class WindowsCtrlZInLineTest : public ::testing::TestWithParam<CtrlZInLineCase> {};
+
+TEST_P(WindowsCtrlZInLineTest, IsText) {
+  const CtrlZInLineCase& c = GetParam();
+  const std::string records = InputRecordsPath(c.label);
+  WineConsole console(HostWithKeys(records, "linden-lite.exe"), 60, 100);
+  const std::string page = console.Page();
+  console.Shows(kLiteMenu);
+  console.Check();
+  console.Inject(records, Typed(c.typed + "\x1a 2\r"));
+  // Below the line the menu twice, then the list, which clears them.
+  console.Shows(Head(kList) + "※※当前无任何联系人记录！※※\n\n" + kPause);
+  console.Check();
+  console.Key("y");
+  console.Shows("\f" + kLiteMenu);
+  console.Check();
+  console.Line("0");
+  console.Shows(Farewell());
+  LeaveThroughTheHost(console, page);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WindowsCtrlZInLineTest,
+    ::testing::Values(CtrlZInLineCase{"InsideARead", "7"},
+                      // The first read ends after the spaces; the second starts with Ctrl-Z.
+                      CtrlZInLineCase{"AtTheStartOfTheSecondRead", "7" + std::string(4095, ' ')}),
+    [](const auto& info) { return info.param.label; });
 
 // A name longer than one console read, typed at the console: it arrives in several reads, is
 // stored whole and is found again.
@@ -511,13 +673,6 @@ TEST(WindowsConsoleTest, NameLongerThanOneConsoleReadIsKeptWhole) {
   console.Line("2");
   console.Shows("\f" + kLiteMenu);
   LeaveFromTheMenu(console, page);
-}
-
-// The path of a file of this test as the Windows programs name it, through wine's drive Z:.
-std::string WindowsPath(const std::string& path) {
-  std::string windows = "Z:" + path;
-  std::replace(windows.begin(), windows.end(), '/', '\\');
-  return windows;
 }
 
 // Input from a file, output to the console, as `linden-lite.exe < answers.txt` in a console
@@ -587,6 +742,9 @@ TEST(WindowsConsoleTest, ErrorLineIsReadableOnTheConsole) {
   EXPECT_EQ(console.Wait(), 1 << 8);
 }
 
+// The console's other way of breaking off a line: Ctrl-C, here with the program started with it
+// ignored by the console host. Whatever the console echoes for the key is cleared by the next
+// screen.
 TEST(WindowsConsoleTest, IgnoredCtrlCAtAPromptTakesTheNextLine) {
   WineConsole console({ConsoleHostPath(), "--ignore-ctrl-c", "linden.exe"});
   console.IgnoreEcho("^C");
@@ -607,9 +765,13 @@ TEST(WindowsConsoleTest, IgnoredCtrlCAtAPromptTakesTheNextLine) {
 
 // When the command interpreter cannot be started, cls and pause cannot run: the console itself
 // clears the window and the program's own waiting line waits for one key, so the run goes on to
-// its farewell and status 0, as a person who typed a book in it needs.
+// its farewell and status 0, as a person who typed a book in it needs. Neither a modifier key
+// alone (Ctrl, Alt, Shift) nor a key's release ends that wait, which the console host sends
+// alone; a key pressed does, here a capital letter, before which wine's console sends a Shift
+// press of its own, and the letter is not typed into the menu's line after the wait.
 TEST(WindowsConsoleTest, WithoutTheInterpreterTheConsoleClearsAndWaits) {
-  WineConsole console({ConsoleHostPath(), "--no-interpreter", "linden-lite.exe"});
+  const std::string records = InputRecordsPath("without_the_interpreter");
+  WineConsole console(HostWithKeys(records, "linden-lite.exe", {"--no-interpreter"}));
   console.ExpectOwnPause();
   const std::string page = console.Page();
   console.Shows(kLiteMenu);
@@ -618,7 +780,15 @@ TEST(WindowsConsoleTest, WithoutTheInterpreterTheConsoleClearsAndWaits) {
   console.Shows(Head(kList) + "※※当前无任何联系人记录！※※\n\n请按任意键继续. . .");
   console.Check();
   console.Quiet();
-  console.Key("y");
+  console.Inject(records, {{true, kControlKey, 0, kLeftCtrlPressed},
+                           {false, kControlKey, 0, 0},
+                           {true, kAltKey, 0, kLeftAltPressed},
+                           {false, kAltKey, 0, 0},
+                           {true, kShiftKey, 0, kShiftPressed},
+                           {false, kShiftKey, 0, 0},
+                           {false, 'Q', 'q', 0}});
+  console.Quiet();
+  console.Key("Y");
   console.Shows("\n\f" + kLiteMenu);
   console.Check();
   console.Line("0");

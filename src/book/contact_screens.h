@@ -30,6 +30,13 @@ void ModifyPerson(Book* abs);
 // Empties the book and offers to undo that at once.
 void CleanPerson(Book* abs);
 
+// ---- What both editions' main menus share ---------------------------------------------------
+
+// One pass of a main menu over the book: Restore set to its count, the menu drawn by
+// `show_menu`, and the choice read into `chose`. A word that is no number is no choice: the
+// result is false, and the loop draws the menu again below, as for numbers that open no screen.
+bool ReadMenuChoice(Book* abs, void (*show_menu)(), int& chose);
+
 // Runs the contact screen of a main menu choice, numbered alike in both editions: 1 add, 2 list,
 // 3 delete, 4 find, 5 modify, 6 clear. Any other number runs nothing.
 void RunContactChoice(int chose, Book* abs);

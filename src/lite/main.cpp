@@ -24,11 +24,7 @@ void Run() {
   Book abs;
   int chose = 0;
   for (;;) {
-    Restore = abs.Size;
-    ShowMenu();
-    // A word that is no number is no choice: the menu is drawn again below, as for numbers that
-    // open no screen.
-    if (!readNumber(chose)) continue;
+    if (!ReadMenuChoice(&abs, ShowMenu, chose)) continue;
     if (chose == 0) {
       Farewell();
       return;

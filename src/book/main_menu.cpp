@@ -1,4 +1,11 @@
+#include "console.h"
 #include "contact_screens.h"
+
+bool ReadMenuChoice(Book* abs, void (*show_menu)(), int& chose) {
+  Restore = abs->Size;
+  show_menu();
+  return readNumber(chose);
+}
 
 void RunContactChoice(int chose, Book* abs) {
   switch (chose) {
