@@ -18,11 +18,13 @@ namespace {
 
 const std::string kPrompt = "@ready@ ";
 
-// An interactive shell with job control on a new terminal, in a directory of its own.
+// An interactive shell with job control on a new terminal, in a directory of its own; it saves
+// the terminal's mode as `stty -g` prints it first thing.
 class Shell {
  public:
   explicit Shell(const std::string& shell) : terminal_(Start(shell, MakeDirectory())) {
     Await(kPrompt);
+    Run("stty -g > before");
   }
   ~Shell() {
     for (const char* name : {"/before", "/after", "/status"})
@@ -44,6 +46,14 @@ class Shell {
                 shown.compare(shown.size() - end.size(), end.size(), end) == 0)
         << "waited in vain for " << ::testing::PrintToString(end) << "; the terminal showed "
         << ::testing::PrintToString(shown);
+  }
+
+  // The terminal's mode, as `stty -g` prints it now, is the one it had at the start.
+  void ExpectModeAsFound() {
+    Run("stty -g > after");
+    const std::string before = File("before");
+    ASSERT_FALSE(before.empty());
+    EXPECT_TEXT(File("after"), before);
   }
 
   Terminal& terminal() { return terminal_; }
@@ -123,7 +133,6 @@ class WayOutTest : public ::testing::TestWithParam<WayCase> {};
 TEST_P(WayOutTest, LeavesTheTerminalAsFound) {
   const WayCase& c = GetParam();
   Shell shell(c.shell);
-  shell.Run("stty -g > before");
   const std::string path = ProgramPath(c.program);
   switch (c.way) {
     case Way::Farewell:
@@ -174,10 +183,7 @@ TEST_P(WayOutTest, LeavesTheTerminalAsFound) {
       shell.Run("");
       break;
   }
-  shell.Run("stty -g > after");
-  const std::string before = shell.File("before");
-  ASSERT_FALSE(before.empty());
-  EXPECT_TEXT(shell.File("after"), before);
+  shell.ExpectModeAsFound();
 }
 
 std::vector<WayCase> WayCases() {
@@ -228,15 +234,13 @@ class BackgroundKillTest : public ::testing::TestWithParam<KillCase> {};
 TEST_P(BackgroundKillTest, EndsTheJobWaitingForTheTerminal) {
   const KillCase& c = GetParam();
   Shell shell(c.shell);
-  shell.Run("stty -g > before");
   shell.Run(ProgramPath(Program::Lite) + " &");
   usleep(500 * 1000);
   shell.Run("");
   // On the same line, so that the shell still knows the job when it waits for it.
   shell.Run(c.command + "; wait %1; echo $? > status");
   EXPECT_TEXT(shell.File("status"), std::to_string(128 + c.signal_number) + "\n");
-  shell.Run("stty -g > after");
-  EXPECT_TEXT(shell.File("after"), shell.File("before"));
+  shell.ExpectModeAsFound();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BackgroundKillTest,
@@ -254,7 +258,6 @@ INSTANTIATE_TEST_SUITE_P(Table, BackgroundKillTest,
 TEST(ShellTest, StartedInTheBackgroundThenForeground) {
   for (const std::string name : {"bash", "dash"}) {
     Shell shell(name);
-    shell.Run("stty -g > before");
     shell.Run(ProgramPath(Program::Full) + " &");
     usleep(500 * 1000);
     shell.Run("");
@@ -267,8 +270,7 @@ TEST(ShellTest, StartedInTheBackgroundThenForeground) {
     shell.Type("x");
     shell.Await(MenuEnd(Program::Full));
     Leave(shell);
-    shell.Run("stty -g > after");
-    EXPECT_TEXT(shell.File("after"), shell.File("before"));
+    shell.ExpectModeAsFound();
   }
 }
 
@@ -277,7 +279,6 @@ TEST(ShellTest, StartedInTheBackgroundThenForeground) {
 TEST(ShellTest, SecondRunWhileTheFirstHasTheTerminal) {
   for (const std::string name : {"bash", "dash"}) {
     Shell shell(name);
-    shell.Run("stty -g > before");
     const std::string lite = ProgramPath(Program::Lite);
     shell.Type("(sleep 1; exec " + lite + ") & " + lite + "\n");
     shell.Await(MenuEnd(Program::Lite));
@@ -287,8 +288,7 @@ TEST(ShellTest, SecondRunWhileTheFirstHasTheTerminal) {
     shell.Type("fg\n");
     shell.Await(MenuEnd(Program::Lite));
     Leave(shell);
-    shell.Run("stty -g > after");
-    EXPECT_TEXT(shell.File("after"), shell.File("before"));
+    shell.ExpectModeAsFound();
   }
 }
 

@@ -284,3 +284,7 @@ bool SameMode(const termios& x, const termios& y) {
   return x.c_iflag == y.c_iflag && x.c_oflag == y.c_oflag && x.c_cflag == y.c_cflag &&
          x.c_lflag == y.c_lflag && std::equal(std::begin(x.c_cc), std::end(x.c_cc), y.c_cc);
 }
+
+std::string UntilKey(bool gb_terminal, const std::string& gbk) {
+  return ShownOn(gb_terminal, gbk.substr(0, gbk.size() - 1));
+}

@@ -115,4 +115,8 @@ std::string Cleared(const std::string& text);
 // unconverted on a GB terminal, as UTF-8 on any other.
 std::string ShownOn(bool gb_terminal, const std::string& gbk);
 
+// A screen that ends with the waiting line (and its line end), as shown while the key is
+// awaited: the line end comes only after the key.
+std::string UntilKey(bool gb_terminal, const std::string& gbk);
+
 bool SameMode(const termios& x, const termios& y);

@@ -26,7 +26,7 @@ std::string LastScreen(const std::string& shown) {
 
 const std::string kUtf8LiteMenu = ShownOn(false, kLiteMenu);
 const std::string kUtf8ListPause =
-    ShownOn(false, Head(kList) + "※※当前无任何联系人记录！※※\n\n") + u8"请按任意键继续. . .";
+    UntilKey(false, Head(kList) + "※※当前无任何联系人记录！※※\n\n" + kPause);
 
 TerminalStart Lite() {
   return StartIn(ProgramPath(Program::Lite), "C.UTF-8");
@@ -39,12 +39,18 @@ void ExpectExited(Terminal& terminal) {
 
 // From a prompt of the lite menu: 0, the farewell, its key, status 0 and the shell's mode.
 void Leave(Terminal& terminal) {
-  terminal.Answer("0\n",
-                  ShownOn(false, Farewell()).substr(0, ShownOn(false, Farewell()).size() - 2));
+  terminal.Answer("0\n", UntilKey(false, Farewell()));
   terminal.Type("x");
   EXPECT_TEXT(terminal.Next("\r\n" + kPastesOff), "\r\n" + kPastesOff);
   ExpectExited(terminal);
   EXPECT_TRUE(SameMode(terminal.Mode(), terminal.ShellMode()));
+}
+
+// From a pause of the lite edition: its key, the menu, then as Leave.
+void LeaveFromAPause(Terminal& terminal) {
+  terminal.Type("x");
+  ASSERT_TEXT(terminal.Next("\r\n" + kClear + kUtf8LiteMenu), "\r\n" + kClear + kUtf8LiteMenu);
+  Leave(terminal);
 }
 
 // Three contacts whose names are 20,000 bytes each, typed in the 4 KB pieces a terminal pastes
@@ -66,9 +72,7 @@ TEST(TerminalOwnershipTest, LongLinesTypedWhileTheProgramDrawsAreStoredWhole) {
       listed.compare(listed.size() - pause.size(), pause.size(), pause) != 0)
     listed += terminal.Until(pause, 30000);
   EXPECT_TEXT(LastScreen(listed), ShownOn(false, Head(kList) + records) + u8"请按任意键继续. . .");
-  terminal.Type("x");
-  ASSERT_TEXT(terminal.Next("\r\n" + kClear + kUtf8LiteMenu), "\r\n" + kClear + kUtf8LiteMenu);
-  Leave(terminal);
+  LeaveFromAPause(terminal);
 }
 
 // Keys typed while the output is held (Ctrl-S) are edited by the program, in whole characters,
@@ -96,9 +100,7 @@ TEST(TerminalOwnershipTest, KeysTypedWhileTheOutputIsHeldAreEdited) {
     terminal.Type("\x13");
     terminal.Type("x\x04");
     terminal.Type("\x11");
-    const std::string farewell =
-        "\r\n" + kClear + kUtf8LiteMenu +
-        ShownOn(false, Farewell()).substr(0, ShownOn(false, Farewell()).size() - 2);
+    const std::string farewell = "\r\n" + kClear + kUtf8LiteMenu + UntilKey(false, Farewell());
     EXPECT_TEXT(terminal.Next(farewell), farewell);
     terminal.Type("x");
     EXPECT_TEXT(terminal.Next("\r\n" + kPastesOff), "\r\n" + kPastesOff);
@@ -131,9 +133,7 @@ TEST(TerminalOwnershipTest, ShellModeThatReadsNothingIsNotTheEnd) {
   ASSERT_TEXT(terminal.Next(kPastesOn + kUtf8LiteMenu), kPastesOn + kUtf8LiteMenu);
   EXPECT_TEXT(terminal.During(300), "");
   terminal.Answer("2\n", kUtf8ListPause);
-  terminal.Type("x");
-  ASSERT_TEXT(terminal.Next("\r\n" + kClear + kUtf8LiteMenu), "\r\n" + kClear + kUtf8LiteMenu);
-  Leave(terminal);
+  LeaveFromAPause(terminal);
 }
 
 // A continue that follows no stop, or a stop no shell saw (SIGSTOP, SIGCONT), draws nothing:
@@ -153,9 +153,7 @@ TEST(TerminalOwnershipTest, ContinueWithoutAStopDrawsNothing) {
       "\x15"
       "2\n");
   terminal.Until(u8"请按任意键继续. . .");
-  terminal.Type("x");
-  ASSERT_TEXT(terminal.Next("\r\n" + kClear + kUtf8LiteMenu), "\r\n" + kClear + kUtf8LiteMenu);
-  Leave(terminal);
+  LeaveFromAPause(terminal);
 }
 
 // Lines pasted at the login, where the terminal brackets pastes: the greeting's pause waits for
@@ -165,22 +163,17 @@ TEST(TerminalOwnershipTest, BracketedPasteAcrossAPauseAnswersThePromptsAfterIt) 
   const std::string login = kPastesOn + ShownOn(false, kLoginPrompt);
   ASSERT_TEXT(terminal.Next(login), login);
   terminal.Type(u8"\x1b[200~王小明\n1\n张三\n1\n30\n138\n北京\n\x1b[201~");
-  const std::string greeting =
-      OnTerminal(u8"王小明\n") +
-      ShownOn(false, Greeting("\xcd\xf5\xd0\xa1\xc3\xf7"))
-          .substr(0, ShownOn(false, Greeting("\xcd\xf5\xd0\xa1\xc3\xf7")).size() - 2);
+  const std::string greeting = OnTerminal(u8"王小明\n") + UntilKey(false, Greeting("王小明"));
   ASSERT_TEXT(terminal.Next(greeting), greeting);
   EXPECT_TEXT(terminal.During(500), "") << "a pasted byte ended the pause";
   terminal.Type("x");
   const std::string added =
-      "\r\n" + kClear + ShownOn(false, FullMenu("\xcd\xf5\xd0\xa1\xc3\xf7")) + "1\r\n" +
+      "\r\n" + kClear + ShownOn(false, FullMenu("王小明")) + "1\r\n" +
       ShownOn(false, Head(kAdd) + "请输入姓名:\n") + OnTerminal(u8"张三\n") +
       ShownOn(false, kSexQuestion) + OnTerminal("1\n") + ShownOn(false, "请输入年龄:\n") +
       OnTerminal("30\n") + ShownOn(false, "请输入电话号码:\n") + OnTerminal("138\n") +
       ShownOn(false, "请输入家庭住址:\n") + OnTerminal(u8"北京\n") +
-      ShownOn(false,
-              Head(kAdd) +
-                  "※※已经成功添加联系人:<\xd5\xc5\xc8\xfd>!※※\n\n1:继续添加    2:返回主菜单\n");
+      ShownOn(false, Head(kAdd) + "※※已经成功添加联系人:<张三>!※※\n\n1:继续添加    2:返回主菜单\n");
   EXPECT_TEXT(terminal.Next(added), added);
 }
 

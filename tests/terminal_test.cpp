@@ -52,16 +52,6 @@ std::string Shown(const std::string& gbk) {
   return ShownOn(false, gbk);
 }
 
-// A screen that ends with the waiting line, as shown while the key is awaited: the line end
-// comes only after the key.
-std::string UntilKey(const std::string& gbk) {
-  return Shown(gbk.substr(0, gbk.size() - 1));
-}
-
-std::string UntilKey(bool gb_terminal, const std::string& gbk) {
-  return ShownOn(gb_terminal, gbk.substr(0, gbk.size() - 1));
-}
-
 TEST(TerminalTest, Utf8TerminalShowsTextsAsUtf8AndPausesForOneKey) {
   Terminal terminal(ProgramPath(Program::Full), "C.UTF-8");
   ASSERT_TEXT(terminal.Next(kPastesOn + kUtf8Login), kPastesOn + kUtf8Login);
@@ -162,7 +152,7 @@ TEST(TerminalTest, ChineseNameIsModifiedAndDeletedAsTyped) {
 // The lite edition's list screen of an empty book on a UTF-8 terminal, up to its waiting line.
 const std::string kUtf8LiteMenu = Shown(expect::kLiteMenu);
 const std::string kUtf8EmptyList =
-    UntilKey(expect::Head(expect::kList) + "※※当前无任何联系人记录！※※\n\n" + expect::kPause);
+    UntilKey(false, expect::Head(expect::kList) + "※※当前无任何联系人记录！※※\n\n" + expect::kPause);
 
 // Starts the lite edition on a UTF-8 terminal and opens the list screen, whose pause then waits.
 // Returns the shell's mode, which the program started in.
@@ -191,7 +181,7 @@ void LeaveThroughTheFarewell(Terminal& terminal, const std::string& key = "x") {
   terminal.Type(key);
   const std::string menu = OnTerminal("\n") + kClear + kUtf8LiteMenu;
   ASSERT_TEXT(terminal.Next(menu), menu);
-  terminal.Answer("0\n", UntilKey(expect::Farewell()));
+  terminal.Answer("0\n", UntilKey(false, expect::Farewell()));
   terminal.Type(" ");
   EXPECT_TEXT(terminal.Next("\r\n" + kPastesOff), "\r\n" + kPastesOff);
   const int status = terminal.Wait();
@@ -346,7 +336,7 @@ TEST(TerminalTest, StopAtAPromptAfterAPause) {
   EXPECT_TRUE(SameMode(terminal.Mode(), before));
   terminal.Answer("\n", DrawnAgain(""));
   EXPECT_TRUE(AwaitKeyMode(terminal, true));
-  terminal.Answer("0\n", UntilKey(expect::Farewell()));
+  terminal.Answer("0\n", UntilKey(false, expect::Farewell()));
   terminal.Type(" ");
   EXPECT_TEXT(terminal.Next("\r\n" + kPastesOff), "\r\n" + kPastesOff);
   const int status = terminal.Wait(5000);
