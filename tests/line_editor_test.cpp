@@ -899,10 +899,10 @@ TEST(LineEditorTest, EchoOffShowsNothingOfTheLine) {
       "c\x12" +
       kLeft);
   terminal.StopAndContinue();
-  EXPECT_TEXT(terminal.echo(), "\r> \x1b[J");
+  EXPECT_TEXT(terminal.echo(), "\r\x1b[J> ");
   terminal.Type("\n");
   EXPECT_TEXT(terminal.lines(), "[ac\n]");
-  EXPECT_TEXT(terminal.echo(), "\r> \x1b[J");
+  EXPECT_TEXT(terminal.echo(), "\r\x1b[J> ");
   EXPECT_TEXT(terminal.Check(), "");
 }
 
@@ -967,7 +967,7 @@ TEST(LineEditorTest, RedrawWithAnEmptyLineShowsTheRow) {
   EditorTerminal terminal(kUtf8, 80);
   terminal.Output("\nPress a key . . .");
   terminal.StopAndContinue();
-  EXPECT_TEXT(terminal.echo(), "\rPress a key . . .\x1b[J");
+  EXPECT_TEXT(terminal.echo(), "\r\x1b[JPress a key . . .");
   EXPECT_TEXT(terminal.Check(), "");
 }
 
@@ -981,6 +981,17 @@ TEST(LineEditorTest, RedrawAfterEndOfFileShowsTheLineInTheRow) {
       kLeft);
   terminal.StopAndContinue();
   EXPECT_EQ(Rows(terminal, 6), (std::vector<std::string>{"> abc", "de"}));
+  EXPECT_TEXT(terminal.Check(), "");
+}
+
+// Erased before the row is drawn again: a row that fills the terminal's width keeps its last
+// character, where the cursor waits.
+TEST(LineEditorTest, RedrawKeepsAFullRowWhole) {
+  EditorTerminal terminal(kUtf8, 4);
+  terminal.Output("abcd");
+  terminal.Type("");
+  terminal.StopAndContinue();
+  EXPECT_EQ(Rows(terminal, 7), (std::vector<std::string>{"abcd"}));
   EXPECT_TEXT(terminal.Check(), "");
 }
 
@@ -1021,6 +1032,19 @@ TEST(LineEditorTest, CharacterCutShortByAWaitIsTakenAsItIs) {
   terminal.Type("\x7f\n");
   EXPECT_TEXT(terminal.lines(), "[a\n]");
   EXPECT_TEXT(terminal.Check(), "");
+}
+
+// A mark made whole from pieces goes with the character before it, as the bytes read.
+TEST(LineEditorTest, MarkMadeWholeFromPiecesGoesWithTheCharacterBefore) {
+  EditorTerminal terminal(kGb, 80);
+  terminal.Output("> ");
+  terminal.Type("a\x81", true);
+  terminal.Type("0", true);
+  terminal.Type("\xbc\x37", true);
+  EXPECT_EQ(Rows(terminal), (std::vector<std::string>{"> a" + kGbAcute}));
+  EXPECT_TEXT(terminal.Check(), "");
+  terminal.Type("\x7f");
+  EXPECT_TEXT(LineWithCursor(terminal), "|");
 }
 
 TEST(LineEditorTest, LoneEscIsTakenAfterTheWait) {
@@ -1095,6 +1119,16 @@ TEST(LineEditorTest, HangUpHandsOverTheLineThenTheEnd) {
   terminal.Type("ab" + kLeft);
   terminal.HangUp();
   EXPECT_TEXT(terminal.lines(), "[ab][]");
+}
+
+// The end of the input leaves nothing pending for keys that still come.
+TEST(LineEditorTest, HangUpEndsALiteralNext) {
+  EditorTerminal terminal(kUtf8, 80);
+  terminal.Type("ab\x16");
+  terminal.HangUp();
+  terminal.Type("x\x01y");
+  EXPECT_TEXT(terminal.lines(), "[ab][]");
+  EXPECT_TEXT(LineWithCursor(terminal), "y|x");
 }
 
 TEST(LineEditorTest, LongLineIsHandedOverInPieces) {

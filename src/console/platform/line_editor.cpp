@@ -179,8 +179,9 @@ bool Editor::Edit(std::string& echo, bool complete) {
     Act(queue_.data() + head_ - size, size, echo);
   }
   if (waiting_.empty() && head_ == queue_.size() && ended_) {
-    ended_ = false;
-    if (!line_.empty()) EndOfFile(echo);  // the line as it stood
+    // The line as it stood, then the end; a literal next or a paste goes unfinished.
+    ended_ = literal_ = paste_ = false;
+    if (!line_.empty()) EndOfFile(echo);
     waiting_.emplace_back();
   }
   Refresh(echo);
@@ -362,7 +363,13 @@ void Editor::Replace(std::size_t at, std::size_t removed, const char* bytes, std
 // with it) until they meet the old ones after the change, which stay, moved.
 void Editor::Resplit(std::size_t at, std::size_t removed, std::size_t added) {
   const std::size_t before = ClusterAt(at);
-  const std::size_t first = before > 0 ? before - 1 : 0;
+  std::size_t first = before > 0 ? before - 1 : 0;
+  // A character cut short there may now begin with a mark, which goes with the one before.
+  if (first > 0) {
+    const std::size_t offset = clusters_[first].offset;
+    const std::size_t size = CharacterAt(charset_, line_, offset);
+    if (LookOf(Bytes(line_.data() + offset), size) == Look::kMark) --first;
+  }
   std::size_t old = ClusterAt(at + removed);
   const auto moved = [&](std::size_t i) { return clusters_[i].offset - removed + added; };
   std::vector<Cluster> found;
@@ -680,7 +687,6 @@ Editor::RowEnd Editor::LayRow(std::string* echo) const {
       }
     }
   }
-  if (pending && echo) *echo += " \r";
   return RowEnd{pending ? Place{row + 1, 0} : Place{row, column}, pending};
 }
 
@@ -723,6 +729,7 @@ void Editor::Refresh(std::string& echo) {
   if (row_moved_) Locate();
   if (start_pending_) {
     // The row text filled its row: the cursor goes where typing goes, at the next one's start.
+    // (A tab, BS or CR the program writes after it is then laid out as if it had not.)
     echo += " \r";
     start_pending_ = false;
   }
@@ -768,11 +775,11 @@ void Editor::SetWidth(int columns, std::string& echo) {
   echo += "\r\x1b[J";
   LayRow(&echo);
   Locate();
-  start_pending_ = false;
   Refresh(echo);
 }
 
 void Editor::Shown(const char* bytes, std::size_t size) {
+  if (size == 0) return;
   const char* end = bytes + size;
   const char* row_start = std::find(std::reverse_iterator<const char*>(end),
                                     std::reverse_iterator<const char*>(bytes), '\n')
@@ -787,13 +794,17 @@ void Editor::ShownCleared() {
   row_moved_ = true;
 }
 
+// The rows are erased first: erased after them, a row text that fills its row would lose its
+// last character, where the cursor waits. The cursor then goes on from a full row as Refresh
+// takes it (which does so again if it has not yet: one more space on an empty row).
 void Editor::Redraw(std::string& echo) const {
-  echo += '\r';
-  const Place start = LayRow(&echo).place;
+  echo += "\r\x1b[J";
+  const RowEnd row = LayRow(&echo);
+  if (row.pending) echo += " \r";
+  const Place start = row.place;
   Place end = start;
   Place cursor = start;
   if (keys_.echo) end = Draw(0, start, echo, &cursor);
-  echo += "\x1b[J";
   Move(end, cursor, echo);
 }
 
