@@ -94,7 +94,7 @@ int Width(Charset charset, const char* text, std::size_t size) {
   if (size == 1 && IsControl(b[0])) return 2;
   if (!IsShowable(charset, b, size)) return 1;
   if (charset == Charset::kGb) {
-    if (size < 4) return size;
+    if (size < 4) return size;  // ASCII, or a double-byte character in 2 columns
     const std::uint32_t index =
         (b[0] - 0x81) * 12600u + (b[1] - 0x30) * 1260u + (b[2] - 0x81) * 10u + (b[3] - 0x30);
     const char32_t code = Gb18030FourByteCode(index);
@@ -161,12 +161,7 @@ std::size_t Editor::KeyAt(std::size_t at, bool paste, bool literal, bool complet
 std::size_t Editor::ScanKey(std::size_t at, bool& paste, bool literal, bool complete) const {
   const std::size_t size = KeyAt(at, paste, literal, complete);
   const char* key = queue_.data() + at;
-  if (literal) {
-  } else if (paste && IsMarker(key, size, kPasteEnd)) {
-    paste = false;
-  } else if (!paste && IsMarker(key, size, kPasteStart)) {
-    paste = true;
-  }
+  if (!literal && IsMarker(key, size, paste ? kPasteEnd : kPasteStart)) paste = !paste;
   return size;
 }
 
@@ -204,13 +199,14 @@ void Editor::Act(const char* key, std::size_t size, std::string& echo) {
     } else {
       Insert(key, size);
     }
-  } else if (size == 1 && SingleByteKey(first, echo)) {
-  } else if (first == kEsc) {
-    Sequence(key, size);
-  } else if (!IsControl(first)) {
-    Insert(key, size);
+  } else if (size > 1 || !SingleByteKey(first, echo)) {
+    // Any other control key means nothing here and is dropped.
+    if (first == kEsc) {
+      Sequence(key, size);
+    } else if (!IsControl(first)) {
+      Insert(key, size);
+    }
   }
-  // Any other control key means nothing here and is dropped.
 }
 
 // The terminal's own keys first (they may be any byte), then those of the shells.
@@ -285,10 +281,8 @@ void Editor::Sequence(const char* key, std::size_t size) {
 
 // A cursor key by its final byte; with `word` (Ctrl or Alt) Left and Right go by words.
 void Editor::CursorKey(char key, bool word) {
-  if (key == 'A') {
-    Walk(1);
-  } else if (key == 'B') {
-    Walk(-1);
+  if (key == 'A' || key == 'B') {
+    Walk(key == 'A');
   } else if (key == 'C') {
     if (word) {
       cursor_ = WordEnd();
@@ -308,12 +302,12 @@ void Editor::CursorKey(char key, bool word) {
   }
 }
 
-// Up (1) or Down (-1) over the lines entered; what was done to a line walked over is dropped.
-void Editor::Walk(int step) {
-  if (step > 0 && walk_ == history_.size()) return;
-  if (step < 0 && walk_ == 0) return;
+// Up to an older line entered or down to a newer one; what was done to a line walked over is
+// dropped.
+void Editor::Walk(bool up) {
+  if (up ? walk_ == history_.size() : walk_ == 0) return;
   if (walk_ == 0) typed_ = line_;
-  walk_ += step;
+  walk_ = up ? walk_ + 1 : walk_ - 1;
   SetLine(walk_ == 0 ? typed_ : history_[walk_ - 1]);
 }
 
@@ -795,8 +789,9 @@ void Editor::ShownCleared() {
 }
 
 // The rows are erased first: erased after them, a row text that fills its row would lose its
-// last character, where the cursor waits. The cursor then goes on from a full row as Refresh
-// takes it (which does so again if it has not yet: one more space on an empty row).
+// last character, where the cursor waits. From a full row the cursor goes on to the next as
+// Refresh takes it (which, if it has not done so yet, writes its " \r" once more later: a space
+// on an empty row).
 void Editor::Redraw(std::string& echo) const {
   echo += "\r\x1b[J";
   const RowEnd row = LayRow(&echo);
