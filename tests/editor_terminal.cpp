@@ -9,6 +9,12 @@ namespace {
 using screen_model::Place;
 using screen_model::Screen;
 
+// The screen of a terminal of `width` columns: for 0 (unknown), and widths narrower than a wide
+// character, which the editor takes as unknown, one wider than any line.
+int ScreenWidth(int width) {
+  return width < 2 ? 100000 : width;
+}
+
 std::vector<std::string> WithoutTrailingEmptyRows(std::vector<std::string> rows) {
   while (!rows.empty() && rows.back().empty())
     rows.pop_back();
@@ -26,7 +32,7 @@ std::string Quoted(const std::vector<std::string>& rows) {
 
 EditorTerminal::EditorTerminal(line_editor::Charset charset, int width,
                                const line_editor::Keys& keys)
-    : keys_(keys), editor_(charset), screen_(charset, width, true) {
+    : keys_(keys), editor_(charset), screen_(charset, ScreenWidth(width), true) {
   editor_.SetKeys(keys);
   std::string echo;
   editor_.SetWidth(width, echo);
@@ -80,7 +86,7 @@ bool EditorTerminal::Pause(bool complete) {
 }
 
 void EditorTerminal::Resize(int width) {
-  screen_.Resize(width);
+  screen_.Resize(ScreenWidth(width));
   std::string echo;
   editor_.SetWidth(width, echo);
   Show(echo);
@@ -117,12 +123,19 @@ std::string EditorTerminal::Check() const {
   Screen expected(screen_.charset(), screen_.width(), true);
   expected.Draw(row_);
   Place place{expected.row(), expected.column()};
+  bool pending = expected.pending();
   if (keys_.echo) {
     screen_model::DrawLine(expected, editor_.line(), editor_.cursor(), place);
-  } else if (screen_.pending() != expected.pending()) {
-    problems += "the cursor waits at the last column or not, unlike after the row text\n";
+    pending = false;
+  } else if (pending && !screen_.pending()) {
+    // The row text drawn again by the editor, which leaves the cursor at the next row's start.
+    place = Place{place.row + 1, 0};
+    pending = false;
   }
-  if (keys_.echo && screen_.pending()) problems += "the cursor waits at the last column\n";
+  if (screen_.pending() != pending) {
+    problems += pending ? "the cursor does not wait at the last column after the row text\n"
+                        : "the cursor waits at the last column\n";
+  }
   const int first = screen_.row() - place.row;
   const std::vector<std::string> rows = WithoutTrailingEmptyRows(screen_.Rows(first));
   const std::vector<std::string> want = WithoutTrailingEmptyRows(expected.Rows());

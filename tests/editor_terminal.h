@@ -25,6 +25,7 @@ inline line_editor::Keys SaneKeys() {
 
 class EditorTerminal {
  public:
+  // A terminal of `width` columns (0: a width not known).
   EditorTerminal(line_editor::Charset charset, int width,
                  const line_editor::Keys& keys = SaneKeys());
 
@@ -37,7 +38,7 @@ class EditorTerminal {
   void Type(const std::string& keys, bool complete = true);
   // A pause's wait for a key: TakeKeyPress.
   bool Pause(bool complete = true);
-  // The terminal is resized to `width` columns.
+  // The terminal is resized to `width` columns (0: a width not known).
   void Resize(int width);
   // The program is stopped and continued: the shell writes its lines, the editor draws again.
   void StopAndContinue();

@@ -243,182 +243,175 @@ TEST_P(LineEditorTest, StoresAndShowsTheEditedLine) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, LineEditorTest,
-    ::testing::Values(
-        EditCase{"PlainLine", kUtf8, "bob\n", "[bob\n]", "|", {"> bob"}},
-        EditCase{"CrEndsALineAsLf", kUtf8, "bob\r", "[bob\n]", "|", {"> bob"}},
-        EditCase{"LeftThenInsert", kUtf8, "ac" + kLeft + "b", "", "ab|c", {"> abc"}},
-        EditCase{"CtrlBThenCtrlF",
-                 kUtf8,
-                 "ac\x02"
-                 "b\x06"
-                 "d",
-                 "",
-                 "abcd|",
-                 {"> abcd"}},
-        EditCase{"Ss3Left",
-                 kUtf8,
-                 "ac\x1bOD"
-                 "b",
-                 "",
-                 "ab|c",
-                 {"> abc"}},
-        EditCase{"RightAtTheEndStays", kUtf8, "a" + kRight + "b", "", "ab|", {"> ab"}},
-        EditCase{"LeftAtTheStartStays", kUtf8, kLeft + "a", "", "a|", {"> a"}},
-        EditCase{"Home", kUtf8, "bc" + kHome + "a", "", "a|bc", {"> abc"}},
-        EditCase{"CtrlA",
-                 kUtf8,
-                 "bc\x01"
-                 "a",
-                 "",
-                 "a|bc",
-                 {"> abc"}},
-        EditCase{"HomeAsCsi1", kUtf8, "bc\x1b[1~a", "", "a|bc", {"> abc"}},
-        EditCase{"HomeAsCsi7", kUtf8, "bc\x1b[7~a", "", "a|bc", {"> abc"}},
-        EditCase{"HomeAsSs3", kUtf8, "bc\x1bOHa", "", "a|bc", {"> abc"}},
-        EditCase{"End", kUtf8, "bc" + kHome + kEnd + "d", "", "bcd|", {"> bcd"}},
-        EditCase{"CtrlE",
-                 kUtf8,
-                 "bc\x01\x05"
-                 "d",
-                 "",
-                 "bcd|",
-                 {"> bcd"}},
-        EditCase{"EndAsCsi4", kUtf8, "bc" + kHome + "\x1b[4~d", "", "bcd|", {"> bcd"}},
-        EditCase{"EndAsCsi8", kUtf8, "bc" + kHome + "\x1b[8~d", "", "bcd|", {"> bcd"}},
-        EditCase{"EndAsSs3", kUtf8, "bc" + kHome + "\x1bOFd", "", "bcd|", {"> bcd"}},
-        EditCase{"EraseInTheMiddle", kUtf8, "abc" + kLeft + "\x7f", "", "a|c", {"> ac"}},
-        EditCase{"CtrlHErasesToo", kUtf8, "abc" + kLeft + "\x08", "", "a|c", {"> ac"}},
-        EditCase{"EraseAtTheStartDoesNothing", kUtf8, "ab" + kHome + "\x7f", "", "|ab", {"> ab"}},
-        EditCase{"DeleteUnderTheCursor", kUtf8, "abc" + kHome + kDelete, "", "|bc", {"> bc"}},
-        EditCase{"DeleteAtTheEndDoesNothing", kUtf8, "ab" + kDelete, "", "ab|", {"> ab"}},
-        EditCase{"CtrlKKillsToTheEnd", kUtf8, "abcd" + kLeft + kLeft + "\x0b", "", "ab|", {"> ab"}},
-        EditCase{
-            "KillBeforeTheCursor", kUtf8, "ab cd" + kLeft + kLeft + "\x15", "", "|cd", {"> cd"}},
-        EditCase{"WordEraseBeforeTheCursor",
-                 kUtf8,
-                 "ab cd ef" + kLeft + kLeft + "\x17",
-                 "",
-                 "ab |ef",
-                 {"> ab ef"}},
-        EditCase{"WordEraseOverBlanksFirst", kUtf8, "ab cd  \x17", "", "ab |", {"> ab"}},
-        EditCase{"WordEraseTakesATabForABlank", kUtf8, "ab\x16\tcd\x17", "", "ab\t|", {"> ab"}},
-        EditCase{"WordEraseOverATab", kUtf8, "ab\x16\t\x17", "", "|", {">"}},
-        EditCase{
-            "CtrlLeft", kUtf8, "ab cd ef" + kCtrlLeft + "X", "", "ab cd X|ef", {"> ab cd Xef"}},
-        EditCase{"CtrlLeftTwice",
-                 kUtf8,
-                 "ab cd ef" + kCtrlLeft + kCtrlLeft + "X",
-                 "",
-                 "ab X|cd ef",
-                 {"> ab Xcd ef"}},
-        EditCase{"CtrlLeftOverBlanks",
-                 kUtf8,
-                 "ab cd  " + kCtrlLeft + "X",
-                 "",
-                 "ab X|cd  ",
-                 {"> ab Xcd"}},
-        EditCase{"AltB",
-                 kUtf8,
-                 "ab cd\x1b"
-                 "bX",
-                 "",
-                 "ab X|cd",
-                 {"> ab Xcd"}},
-        EditCase{"CtrlRight",
-                 kUtf8,
-                 "ab cd ef" + kHome + kCtrlRight + "X",
-                 "",
-                 "abX| cd ef",
-                 {"> abX cd ef"}},
-        EditCase{"CtrlRightOverBlanks",
-                 kUtf8,
-                 "ab  cd" + kHome + kCtrlRight + kCtrlRight + "X",
-                 "",
-                 "ab  cdX|",
-                 {"> ab  cdX"}},
-        EditCase{"AltF",
-                 kUtf8,
-                 "ab cd ef" + kHome +
-                     "\x1b"
-                     "f\x1b"
-                     "fX",
-                 "",
-                 "ab cdX| ef",
-                 {"> ab cdX ef"}},
-        EditCase{"ShiftLeftIsLeft", kUtf8, "ab cd\x1b[1;2DX", "", "ab cX|d", {"> ab cXd"}},
-        EditCase{"AltLeftIsLeft", kUtf8, "ab cd\x1b[1;3DX", "", "ab cX|d", {"> ab cXd"}},
-        EditCase{"CtrlShiftLeftGoesByWords", kUtf8, "ab cd\x1b[1;6DX", "", "ab X|cd", {"> ab Xcd"}},
-        EditCase{"CtrlDeleteIsDelete", kUtf8, "ab" + kHome + "\x1b[3;5~", "", "|b", {"> b"}},
-        EditCase{"EndOfFileHandsTheTextOver", kUtf8, "ab\x04", "[ab]", "|", {"> ab"}},
-        EditCase{"EndOfFileHandsTheWholeLineOver",
-                 kUtf8,
-                 "abc" + kLeft + kLeft + "\x04",
-                 "[abc]",
-                 "|",
-                 {"> abc"}},
-        EditCase{"NextLineGoesOnAfterEndOfFile",
-                 kUtf8,
-                 "ab\x04"
-                 "cd\n",
-                 "[ab][cd\n]",
-                 "|",
-                 {"> abcd"}},
-        EditCase{"EndOfFileOnAnEmptyLineIsTheEnd", kUtf8, "a\n\x04", "[a\n][]", "|", {"> a"}},
-        EditCase{"LiteralNextStoresAControl",
-                 kUtf8,
-                 "a\x16\x7f\x16\x15\n",
-                 "[a\x7f\x15\n]",
-                 "|",
-                 {"> a^?^U"}},
-        EditCase{"LiteralNextStoresEscAlone", kUtf8, "\x16\x1b[A", "", "\x1b[A|", {"> ^[[A"}},
-        EditCase{"LiteralNextTakesACharacter",
-                 kUtf8,
-                 "\x16" + kZhang,
-                 "",
-                 kZhang + "|",
-                 {"> " + kZhang}},
-        EditCase{
-            "LiteralNextLineEndStaysInTheLine", kUtf8, "a\x16\nb\n", "[a\nb\n]", "|", {"> a^Jb"}},
-        EditCase{"ReprintShowsTheLineOnARowOfItsOwn",
-                 kUtf8,
-                 "a" + kZhang +
-                     "\x12"
-                     "b\n",
-                 "[a" + kZhang + "b\n]",
-                 "|",
-                 {"> a" + kZhang + "^R", "a" + kZhang + "b"}},
-        EditCase{"ReprintKeepsTheCursor",
-                 kUtf8,
-                 "abc" + kLeft +
-                     "\x12"
-                     "X",
-                 "",
-                 "abX|c",
-                 {"> abc^R", "abXc"}},
-        EditCase{"TypedTabIsIgnored", kUtf8, "a\tb", "", "ab|", {"> ab"}},
-        EditCase{"CtrlGIsIgnored",
-                 kUtf8,
-                 "a\x07"
-                 "b",
-                 "",
-                 "ab|",
-                 {"> ab"}},
-        EditCase{"FunctionKeyIsIgnored", kUtf8, "a\x1b[15~b", "", "ab|", {"> ab"}},
-        EditCase{"F1IsIgnored", kUtf8, "a\x1bOPb", "", "ab|", {"> ab"}},
-        EditCase{"PageUpIsIgnored", kUtf8, "a\x1b[5~b", "", "ab|", {"> ab"}},
-        EditCase{"InsertIsIgnored", kUtf8, "a\x1b[2~b", "", "ab|", {"> ab"}},
-        EditCase{"PrivateSequenceIsIgnored", kUtf8, "a\x1b[?1hb", "", "ab|", {"> ab"}},
-        EditCase{"ModifierBeyondCtrlIsIgnored", kUtf8, "ab\x1b[1;9Dc", "", "abc|", {"> abc"}},
-        EditCase{"AltXIsIgnored", kUtf8, "a\x1bxb", "", "ab|", {"> ab"}},
-        EditCase{"AltUtf8IsIgnored", kUtf8, "a\x1b" + kZhang + "b", "", "ab|", {"> ab"}},
-        EditCase{"LoneEscIsIgnored", kUtf8, "a\x1b", "", "a|", {"> a"}},
-        EditCase{"EscBeforeAKeyIsIgnored", kUtf8, "ab\x1b\x1b[Dc", "", "ac|b", {"> acb"}},
-        EditCase{"StrayPasteEndIsIgnored", kUtf8, "a" + kPasteEnd + "b", "", "ab|", {"> ab"}},
-        EditCase{
-            "BrokenSequenceIsIgnoredAndTheBreakerActs", kUtf8, "ab\x1b[1\x7f", "", "a|", {"> a"}}),
-    [](const auto& info) { return info.param.label; });
+// The keys, alike on both character sets.
+std::vector<EditCase> KeyCases(Charset charset) {
+  return {
+      EditCase{"PlainLine", charset, "bob\n", "[bob\n]", "|", {"> bob"}},
+      EditCase{"CrEndsALineAsLf", charset, "bob\r", "[bob\n]", "|", {"> bob"}},
+      EditCase{"LeftThenInsert", charset, "ac" + kLeft + "b", "", "ab|c", {"> abc"}},
+      EditCase{"CtrlBThenCtrlF",
+               charset,
+               "ac\x02"
+               "b\x06"
+               "d",
+               "",
+               "abcd|",
+               {"> abcd"}},
+      EditCase{"Ss3Left",
+               charset,
+               "ac\x1bOD"
+               "b",
+               "",
+               "ab|c",
+               {"> abc"}},
+      EditCase{"RightAtTheEndStays", charset, "a" + kRight + "b", "", "ab|", {"> ab"}},
+      EditCase{"LeftAtTheStartStays", charset, kLeft + "a", "", "a|", {"> a"}},
+      EditCase{"Home", charset, "bc" + kHome + "a", "", "a|bc", {"> abc"}},
+      EditCase{"CtrlA",
+               charset,
+               "bc\x01"
+               "a",
+               "",
+               "a|bc",
+               {"> abc"}},
+      EditCase{"HomeAsCsi1", charset, "bc\x1b[1~a", "", "a|bc", {"> abc"}},
+      EditCase{"HomeAsCsi7", charset, "bc\x1b[7~a", "", "a|bc", {"> abc"}},
+      EditCase{"HomeAsSs3", charset, "bc\x1bOHa", "", "a|bc", {"> abc"}},
+      EditCase{"End", charset, "bc" + kHome + kEnd + "d", "", "bcd|", {"> bcd"}},
+      EditCase{"CtrlE",
+               charset,
+               "bc\x01\x05"
+               "d",
+               "",
+               "bcd|",
+               {"> bcd"}},
+      EditCase{"EndAsCsi4", charset, "bc" + kHome + "\x1b[4~d", "", "bcd|", {"> bcd"}},
+      EditCase{"EndAsCsi8", charset, "bc" + kHome + "\x1b[8~d", "", "bcd|", {"> bcd"}},
+      EditCase{"EndAsSs3", charset, "bc" + kHome + "\x1bOFd", "", "bcd|", {"> bcd"}},
+      EditCase{"EraseInTheMiddle", charset, "abc" + kLeft + "\x7f", "", "a|c", {"> ac"}},
+      EditCase{"CtrlHErasesToo", charset, "abc" + kLeft + "\x08", "", "a|c", {"> ac"}},
+      EditCase{"EraseAtTheStartDoesNothing", charset, "ab" + kHome + "\x7f", "", "|ab", {"> ab"}},
+      EditCase{"DeleteUnderTheCursor", charset, "abc" + kHome + kDelete, "", "|bc", {"> bc"}},
+      EditCase{"DeleteAtTheEndDoesNothing", charset, "ab" + kDelete, "", "ab|", {"> ab"}},
+      EditCase{"CtrlKKillsToTheEnd", charset, "abcd" + kLeft + kLeft + "\x0b", "", "ab|", {"> ab"}},
+      EditCase{
+          "KillBeforeTheCursor", charset, "ab cd" + kLeft + kLeft + "\x15", "", "|cd", {"> cd"}},
+      EditCase{"WordEraseBeforeTheCursor",
+               charset,
+               "ab cd ef" + kLeft + kLeft + "\x17",
+               "",
+               "ab |ef",
+               {"> ab ef"}},
+      EditCase{"WordEraseOverBlanksFirst", charset, "ab cd  \x17", "", "ab |", {"> ab"}},
+      EditCase{"WordEraseTakesATabForABlank", charset, "ab\x16\tcd\x17", "", "ab\t|", {"> ab"}},
+      EditCase{"WordEraseOverATab", charset, "ab\x16\t\x17", "", "|", {">"}},
+      EditCase{
+          "CtrlLeft", charset, "ab cd ef" + kCtrlLeft + "X", "", "ab cd X|ef", {"> ab cd Xef"}},
+      EditCase{"CtrlLeftTwice",
+               charset,
+               "ab cd ef" + kCtrlLeft + kCtrlLeft + "X",
+               "",
+               "ab X|cd ef",
+               {"> ab Xcd ef"}},
+      EditCase{"CtrlLeftOverBlanks",
+               charset,
+               "ab cd  " + kCtrlLeft + "X",
+               "",
+               "ab X|cd  ",
+               {"> ab Xcd"}},
+      EditCase{"AltB",
+               charset,
+               "ab cd\x1b"
+               "bX",
+               "",
+               "ab X|cd",
+               {"> ab Xcd"}},
+      EditCase{"CtrlRight",
+               charset,
+               "ab cd ef" + kHome + kCtrlRight + "X",
+               "",
+               "abX| cd ef",
+               {"> abX cd ef"}},
+      EditCase{"CtrlRightOverBlanks",
+               charset,
+               "ab  cd" + kHome + kCtrlRight + kCtrlRight + "X",
+               "",
+               "ab  cdX|",
+               {"> ab  cdX"}},
+      EditCase{"AltF",
+               charset,
+               "ab cd ef" + kHome +
+                   "\x1b"
+                   "f\x1b"
+                   "fX",
+               "",
+               "ab cdX| ef",
+               {"> ab cdX ef"}},
+      EditCase{"ShiftLeftIsLeft", charset, "ab cd\x1b[1;2DX", "", "ab cX|d", {"> ab cXd"}},
+      EditCase{"AltLeftIsLeft", charset, "ab cd\x1b[1;3DX", "", "ab cX|d", {"> ab cXd"}},
+      EditCase{"CtrlShiftLeftGoesByWords", charset, "ab cd\x1b[1;6DX", "", "ab X|cd", {"> ab Xcd"}},
+      EditCase{"CtrlDeleteIsDelete", charset, "ab" + kHome + "\x1b[3;5~", "", "|b", {"> b"}},
+      EditCase{"EndOfFileHandsTheTextOver", charset, "ab\x04", "[ab]", "|", {"> ab"}},
+      EditCase{"EndOfFileHandsTheWholeLineOver",
+               charset,
+               "abc" + kLeft + kLeft + "\x04",
+               "[abc]",
+               "|",
+               {"> abc"}},
+      EditCase{"NextLineGoesOnAfterEndOfFile",
+               charset,
+               "ab\x04"
+               "cd\n",
+               "[ab][cd\n]",
+               "|",
+               {"> abcd"}},
+      EditCase{"EndOfFileOnAnEmptyLineIsTheEnd", charset, "a\n\x04", "[a\n][]", "|", {"> a"}},
+      EditCase{"LiteralNextStoresAControl",
+               charset,
+               "a\x16\x7f\x16\x15\n",
+               "[a\x7f\x15\n]",
+               "|",
+               {"> a^?^U"}},
+      EditCase{"LiteralNextStoresEscAlone", charset, "\x16\x1b[A", "", "\x1b[A|", {"> ^[[A"}},
+      EditCase{
+          "LiteralNextLineEndStaysInTheLine", charset, "a\x16\nb\n", "[a\nb\n]", "|", {"> a^Jb"}},
+      EditCase{"ReprintKeepsTheCursor",
+               charset,
+               "abc" + kLeft +
+                   "\x12"
+                   "X",
+               "",
+               "abX|c",
+               {"> abc^R", "abXc"}},
+      EditCase{"TypedTabIsIgnored", charset, "a\tb", "", "ab|", {"> ab"}},
+      EditCase{"CtrlGIsIgnored",
+               charset,
+               "a\x07"
+               "b",
+               "",
+               "ab|",
+               {"> ab"}},
+      EditCase{"FunctionKeyIsIgnored", charset, "a\x1b[15~b", "", "ab|", {"> ab"}},
+      EditCase{"F1IsIgnored", charset, "a\x1bOPb", "", "ab|", {"> ab"}},
+      EditCase{"PageUpIsIgnored", charset, "a\x1b[5~b", "", "ab|", {"> ab"}},
+      EditCase{"InsertIsIgnored", charset, "a\x1b[2~b", "", "ab|", {"> ab"}},
+      EditCase{"PrivateSequenceIsIgnored", charset, "a\x1b[?1hb", "", "ab|", {"> ab"}},
+      EditCase{"ModifierBeyondCtrlIsIgnored", charset, "ab\x1b[1;9Dc", "", "abc|", {"> abc"}},
+      EditCase{"AltXIsIgnored", charset, "a\x1bxb", "", "ab|", {"> ab"}},
+      EditCase{"LoneEscIsIgnored", charset, "a\x1b", "", "a|", {"> a"}},
+      EditCase{"EscBeforeAKeyIsIgnored", charset, "ab\x1b\x1b[Dc", "", "ac|b", {"> acb"}},
+      EditCase{"StrayPasteEndIsIgnored", charset, "a" + kPasteEnd + "b", "", "ab|", {"> ab"}},
+      EditCase{
+          "BrokenSequenceIsIgnoredAndTheBreakerActs", charset, "ab\x1b[1\x7f", "", "a|", {"> a"}},
+  };
+}
+
+std::string Label(const ::testing::TestParamInfo<EditCase>& info) {
+  return info.param.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, LineEditorTest, ::testing::ValuesIn(KeyCases(kUtf8)), Label);
+INSTANTIATE_TEST_SUITE_P(GbKeys, LineEditorTest, ::testing::ValuesIn(KeyCases(kGb)), Label);
 
 INSTANTIATE_TEST_SUITE_P(
     Characters, LineEditorTest,
@@ -435,7 +428,54 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  kZhang + "|" + kLi,
                  {"> " + kZhang + kLi}},
+        EditCase{"LiteralNextTakesACharacter",
+                 kUtf8,
+                 "\x16" + kZhang,
+                 "",
+                 kZhang + "|",
+                 {"> " + kZhang}},
+        EditCase{"ReprintShowsWideCharacters",
+                 kUtf8,
+                 "a" + kZhang +
+                     "\x12"
+                     "b\n",
+                 "[a" + kZhang + "b\n]",
+                 "|",
+                 {"> a" + kZhang + "^R", "a" + kZhang + "b"}},
+        EditCase{"AltUtf8IsIgnored", kUtf8, "a\x1b" + kZhang + "b", "", "ab|", {"> ab"}},
+        EditCase{"GbLiteralNextTakesACharacter",
+                 kGb,
+                 "\x16" + kGbZhang,
+                 "",
+                 kGbZhang + "|",
+                 {"> " + kGbZhang}},
+        EditCase{"GbAltCharacterIsIgnored", kGb, "a\x1b" + kGbZhang + "b", "", "ab|", {"> ab"}},
+        EditCase{"EraseWideAtTheEnd",
+                 kUtf8,
+                 kZhang + "\x7f" + kLi + "\n",
+                 "[" + kLi + "\n]",
+                 "|",
+                 {"> " + kLi}},
+        EditCase{"EraseWithCtrlHAtTheEnd", kUtf8, "ab\x08\n", "[a\n]", "|", {"> a"}},
         EditCase{"EraseFourByteUtf8", kUtf8, "a\xf0\x9f\x98\x80\x7f", "", "a|", {"> a"}},
+        EditCase{"EraseFullwidthLetter", kUtf8, "\xef\xbc\xa1\x7f", "", "|", {">"}},
+        EditCase{"EraseNarrowUtf8", kUtf8, "\xc3\xa9\x7f", "", "|", {">"}},
+        EditCase{"KillUtf8",
+                 kUtf8,
+                 kZhang + kSan +
+                     "\x15"
+                     "wang\n",
+                 "[wang\n]",
+                 "|",
+                 {"> wang"}},
+        EditCase{
+            "WordEraseUtf8", kUtf8, "ab " + kZhang + kSan + "\x17\n", "[ab \n]", "|", {"> ab"}},
+        EditCase{"LinesInOrder",
+                 kUtf8,
+                 "1\n22\n333\n4",
+                 "[1\n][22\n][333\n]",
+                 "4|",
+                 {"> 1", "22", "333", "4"}},
         EditCase{"LedByC2IsOneCharacter",
                  kUtf8,
                  "\xc2\xb0\xc2\xa3\xc2\xa7" + kLeft + "\x7f",
@@ -507,6 +547,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  kGbZhang + "|" + kGbLi,
                  {"> " + kGbZhang + kGbLi}},
+        EditCase{"EraseGbkAtTheEnd",
+                 kGb,
+                 kGbZhang + "\x7f" + kGbLi + "\n",
+                 "[" + kGbLi + "\n]",
+                 "|",
+                 {"> " + kGbLi}},
+        EditCase{"EraseLowestGbLead", kGb, "a\x81\x40\x7f", "", "a|", {"> a"}},
+        EditCase{"EraseHighestGbLead", kGb, "a\xfe\xfe\x7f", "", "a|", {"> a"}},
+        EditCase{"EraseGb18030FourByteNarrow", kGb, "a\x81\x30\x81\x30\x7f", "", "a|", {"> a"}},
+        EditCase{"EraseGb18030ExtensionA", kGb, "\x81\x39\xee\x39\x7f", "", "|", {">"}},
         EditCase{"GbKill", kGb, "a" + kGbZhang + "\x15\n", "[\n]", "|", {">"}},
         EditCase{
             "GbWordErase", kGb, "ab " + kGbZhang + kGbSan + "\x17\n", "[ab \n]", "|", {"> ab"}},
@@ -560,7 +610,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  kGbZhang + " a|" + kGbSan + kGbLi,
                  {"> " + kGbZhang + " a" + kGbSan + kGbLi}}),
-    [](const auto& info) { return info.param.label; });
+    Label);
 
 INSTANTIATE_TEST_SUITE_P(
     History, LineEditorTest,
@@ -626,7 +676,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "[" + kGbZhang + "\n]",
                  kGbZhang + kGbSan + "|",
                  {"> " + kGbZhang, kGbZhang + kGbSan}}),
-    [](const auto& info) { return info.param.label; });
+    Label);
 
 // A paste is text: every byte stored, no editing key acting, its line ends ending lines.
 INSTANTIATE_TEST_SUITE_P(
@@ -674,7 +724,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "[" + kGbZhang + "\x01\n]",
                  kGbSan + "|",
                  {"> " + kGbZhang + "^A", kGbSan}}),
-    [](const auto& info) { return info.param.label; });
+    Label);
 
 // Lines wrapped over rows at narrow widths, down to 3 columns: one more than a wide character.
 INSTANTIATE_TEST_SUITE_P(
@@ -796,7 +846,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "ab\x95\x32\x82\x36|",
                  {"> ab", "\x95\x32\x82\x36"},
                  5}),
-    [](const auto& info) { return info.param.label; });
+    Label);
 
 // The terminal's other keys: a line end besides LF, and keys that are printable bytes.
 TEST(LineEditorTest, TheTerminalsOtherKeysAreTheirs) {
@@ -899,10 +949,10 @@ TEST(LineEditorTest, EchoOffShowsNothingOfTheLine) {
       "c\x12" +
       kLeft);
   terminal.StopAndContinue();
-  EXPECT_TEXT(terminal.echo(), "\r> \x1b[J");
+  EXPECT_TEXT(terminal.echo(), "\r\x1b[J> ");
   terminal.Type("\n");
   EXPECT_TEXT(terminal.lines(), "[ac\n]");
-  EXPECT_TEXT(terminal.echo(), "\r> \x1b[J");
+  EXPECT_TEXT(terminal.echo(), "\r\x1b[J> ");
   EXPECT_TEXT(terminal.Check(), "");
 }
 
@@ -967,7 +1017,7 @@ TEST(LineEditorTest, RedrawWithAnEmptyLineShowsTheRow) {
   EditorTerminal terminal(kUtf8, 80);
   terminal.Output("\nPress a key . . .");
   terminal.StopAndContinue();
-  EXPECT_TEXT(terminal.echo(), "\rPress a key . . .\x1b[J");
+  EXPECT_TEXT(terminal.echo(), "\r\x1b[JPress a key . . .");
   EXPECT_TEXT(terminal.Check(), "");
 }
 
@@ -981,6 +1031,17 @@ TEST(LineEditorTest, RedrawAfterEndOfFileShowsTheLineInTheRow) {
       kLeft);
   terminal.StopAndContinue();
   EXPECT_EQ(Rows(terminal, 6), (std::vector<std::string>{"> abc", "de"}));
+  EXPECT_TEXT(terminal.Check(), "");
+}
+
+// Erased before the row is drawn again: a row that fills the terminal's width keeps its last
+// character, where the cursor waits.
+TEST(LineEditorTest, RedrawKeepsAFullRowWhole) {
+  EditorTerminal terminal(kUtf8, 4);
+  terminal.Output("abcd");
+  terminal.Type("");
+  terminal.StopAndContinue();
+  EXPECT_EQ(Rows(terminal, 7), (std::vector<std::string>{"abcd"}));
   EXPECT_TEXT(terminal.Check(), "");
 }
 
@@ -1021,6 +1082,19 @@ TEST(LineEditorTest, CharacterCutShortByAWaitIsTakenAsItIs) {
   terminal.Type("\x7f\n");
   EXPECT_TEXT(terminal.lines(), "[a\n]");
   EXPECT_TEXT(terminal.Check(), "");
+}
+
+// A mark made whole from pieces goes with the character before it, as the bytes read.
+TEST(LineEditorTest, MarkMadeWholeFromPiecesGoesWithTheCharacterBefore) {
+  EditorTerminal terminal(kGb, 80);
+  terminal.Output("> ");
+  terminal.Type("a\x81", true);
+  terminal.Type("0", true);
+  terminal.Type("\xbc\x37", true);
+  EXPECT_EQ(Rows(terminal), (std::vector<std::string>{"> a" + kGbAcute}));
+  EXPECT_TEXT(terminal.Check(), "");
+  terminal.Type("\x7f");
+  EXPECT_TEXT(LineWithCursor(terminal), "|");
 }
 
 TEST(LineEditorTest, LoneEscIsTakenAfterTheWait) {
@@ -1095,6 +1169,16 @@ TEST(LineEditorTest, HangUpHandsOverTheLineThenTheEnd) {
   terminal.Type("ab" + kLeft);
   terminal.HangUp();
   EXPECT_TEXT(terminal.lines(), "[ab][]");
+}
+
+// The end of the input leaves nothing pending for keys that still come.
+TEST(LineEditorTest, HangUpEndsALiteralNext) {
+  EditorTerminal terminal(kUtf8, 80);
+  terminal.Type("ab\x16");
+  terminal.HangUp();
+  terminal.Type("x\x01y");
+  EXPECT_TEXT(terminal.lines(), "[ab][]");
+  EXPECT_TEXT(LineWithCursor(terminal), "y|x");
 }
 
 TEST(LineEditorTest, LongLineIsHandedOverInPieces) {

@@ -160,6 +160,7 @@ void Screen::Down() {
 }
 
 void Screen::Resize(int width) {
+  if (width == width_) return;
   for (std::vector<std::string>& row : cells_) {
     if (static_cast<int>(row.size()) <= width) continue;
     if (row[width].empty()) row[width - 1] = " ";

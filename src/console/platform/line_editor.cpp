@@ -94,7 +94,7 @@ int Width(Charset charset, const char* text, std::size_t size) {
   if (size == 1 && IsControl(b[0])) return 2;
   if (!IsShowable(charset, b, size)) return 1;
   if (charset == Charset::kGb) {
-    if (size < 4) return size;
+    if (size < 4) return size;  // ASCII, or a double-byte character in 2 columns
     const std::uint32_t index =
         (b[0] - 0x81) * 12600u + (b[1] - 0x30) * 1260u + (b[2] - 0x81) * 10u + (b[3] - 0x30);
     const char32_t code = Gb18030FourByteCode(index);
@@ -161,12 +161,7 @@ std::size_t Editor::KeyAt(std::size_t at, bool paste, bool literal, bool complet
 std::size_t Editor::ScanKey(std::size_t at, bool& paste, bool literal, bool complete) const {
   const std::size_t size = KeyAt(at, paste, literal, complete);
   const char* key = queue_.data() + at;
-  if (literal) {
-  } else if (paste && IsMarker(key, size, kPasteEnd)) {
-    paste = false;
-  } else if (!paste && IsMarker(key, size, kPasteStart)) {
-    paste = true;
-  }
+  if (!literal && IsMarker(key, size, paste ? kPasteEnd : kPasteStart)) paste = !paste;
   return size;
 }
 
@@ -179,8 +174,9 @@ bool Editor::Edit(std::string& echo, bool complete) {
     Act(queue_.data() + head_ - size, size, echo);
   }
   if (waiting_.empty() && head_ == queue_.size() && ended_) {
-    ended_ = false;
-    if (!line_.empty()) EndOfFile(echo);  // the line as it stood
+    // The line as it stood, then the end; a literal next or a paste goes unfinished.
+    ended_ = literal_ = paste_ = false;
+    if (!line_.empty()) EndOfFile(echo);
     waiting_.emplace_back();
   }
   Refresh(echo);
@@ -203,13 +199,14 @@ void Editor::Act(const char* key, std::size_t size, std::string& echo) {
     } else {
       Insert(key, size);
     }
-  } else if (size == 1 && SingleByteKey(first, echo)) {
-  } else if (first == kEsc) {
-    Sequence(key, size);
-  } else if (!IsControl(first)) {
-    Insert(key, size);
+  } else if (size > 1 || !SingleByteKey(first, echo)) {
+    // Any other control key means nothing here and is dropped.
+    if (first == kEsc) {
+      Sequence(key, size);
+    } else if (!IsControl(first)) {
+      Insert(key, size);
+    }
   }
-  // Any other control key means nothing here and is dropped.
 }
 
 // The terminal's own keys first (they may be any byte), then those of the shells.
@@ -284,10 +281,8 @@ void Editor::Sequence(const char* key, std::size_t size) {
 
 // A cursor key by its final byte; with `word` (Ctrl or Alt) Left and Right go by words.
 void Editor::CursorKey(char key, bool word) {
-  if (key == 'A') {
-    Walk(1);
-  } else if (key == 'B') {
-    Walk(-1);
+  if (key == 'A' || key == 'B') {
+    Walk(key == 'A');
   } else if (key == 'C') {
     if (word) {
       cursor_ = WordEnd();
@@ -307,12 +302,12 @@ void Editor::CursorKey(char key, bool word) {
   }
 }
 
-// Up (1) or Down (-1) over the lines entered; what was done to a line walked over is dropped.
-void Editor::Walk(int step) {
-  if (step > 0 && walk_ == history_.size()) return;
-  if (step < 0 && walk_ == 0) return;
+// Up to an older line entered or down to a newer one; what was done to a line walked over is
+// dropped.
+void Editor::Walk(bool up) {
+  if (up ? walk_ == history_.size() : walk_ == 0) return;
   if (walk_ == 0) typed_ = line_;
-  walk_ += step;
+  walk_ = up ? walk_ + 1 : walk_ - 1;
   SetLine(walk_ == 0 ? typed_ : history_[walk_ - 1]);
 }
 
@@ -362,7 +357,13 @@ void Editor::Replace(std::size_t at, std::size_t removed, const char* bytes, std
 // with it) until they meet the old ones after the change, which stay, moved.
 void Editor::Resplit(std::size_t at, std::size_t removed, std::size_t added) {
   const std::size_t before = ClusterAt(at);
-  const std::size_t first = before > 0 ? before - 1 : 0;
+  std::size_t first = before > 0 ? before - 1 : 0;
+  // A character cut short there may now begin with a mark, which goes with the one before.
+  if (first > 0) {
+    const std::size_t offset = clusters_[first].offset;
+    const std::size_t size = CharacterAt(charset_, line_, offset);
+    if (LookOf(Bytes(line_.data() + offset), size) == Look::kMark) --first;
+  }
   std::size_t old = ClusterAt(at + removed);
   const auto moved = [&](std::size_t i) { return clusters_[i].offset - removed + added; };
   std::vector<Cluster> found;
@@ -680,7 +681,6 @@ Editor::RowEnd Editor::LayRow(std::string* echo) const {
       }
     }
   }
-  if (pending && echo) *echo += " \r";
   return RowEnd{pending ? Place{row + 1, 0} : Place{row, column}, pending};
 }
 
@@ -723,6 +723,7 @@ void Editor::Refresh(std::string& echo) {
   if (row_moved_) Locate();
   if (start_pending_) {
     // The row text filled its row: the cursor goes where typing goes, at the next one's start.
+    // (A tab, BS or CR the program writes after it is then laid out as if it had not.)
     echo += " \r";
     start_pending_ = false;
   }
@@ -768,11 +769,11 @@ void Editor::SetWidth(int columns, std::string& echo) {
   echo += "\r\x1b[J";
   LayRow(&echo);
   Locate();
-  start_pending_ = false;
   Refresh(echo);
 }
 
 void Editor::Shown(const char* bytes, std::size_t size) {
+  if (size == 0) return;
   const char* end = bytes + size;
   const char* row_start = std::find(std::reverse_iterator<const char*>(end),
                                     std::reverse_iterator<const char*>(bytes), '\n')
@@ -787,13 +788,18 @@ void Editor::ShownCleared() {
   row_moved_ = true;
 }
 
+// The rows are erased first: erased after them, a row text that fills its row would lose its
+// last character, where the cursor waits. From a full row the cursor goes on to the next as
+// Refresh takes it (which, if it has not done so yet, writes its " \r" once more later: a space
+// on an empty row).
 void Editor::Redraw(std::string& echo) const {
-  echo += '\r';
-  const Place start = LayRow(&echo).place;
+  echo += "\r\x1b[J";
+  const RowEnd row = LayRow(&echo);
+  if (row.pending) echo += " \r";
+  const Place start = row.place;
   Place end = start;
   Place cursor = start;
   if (keys_.echo) end = Draw(0, start, echo, &cursor);
-  echo += "\x1b[J";
   Move(end, cursor, echo);
 }
 

@@ -157,7 +157,7 @@ class Editor {
   bool SingleByteKey(unsigned char key, std::string& echo);
   void Sequence(const char* key, std::size_t size);
   void CursorKey(char key, bool word);
-  void Walk(int step);
+  void Walk(bool up);
   void SetLine(const std::string& text);
   void Insert(const char* bytes, std::size_t size);
   void Erase(std::size_t first, std::size_t last);
