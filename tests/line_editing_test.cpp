@@ -432,7 +432,7 @@ TEST(LineEditingTest, StopAndContinueKeepTheLine) {
   terminal.Type("\n");
   // The shell's echo of the line that continues the job, then the row drawn again: the
   // prompt's part of it and the line.
-  const std::string again = "\r\n" + kPastesOn + "\r    " + kZhang.utf8 + "\x1b[J";
+  const std::string again = "\r\n" + kPastesOn + "\r\x1b[J    " + kZhang.utf8;
   ASSERT_TEXT(terminal.Next(again), again);
   terminal.Type(kSan.utf8 + "\n");
   const std::string greeting = ShownOn(Kind::Utf8, expect::Greeting(kZhang.gbk + kSan.gbk));

@@ -383,7 +383,7 @@ std::vector<EditCase> KeyCases(Charset charset) {
                "",
                "abX|c",
                {"> abc^R", "abXc"}},
-      EditCase{"TypedTabIsIgnored", charset, "a\tb", "", "ab|", {"> ab"}},
+      EditCase{"TypedTabIsStoredAndShownAsSpaces", charset, "a\tb", "", "a\tb|", {"> a     b"}},
       EditCase{"CtrlGIsIgnored",
                charset,
                "a\x07"

@@ -292,11 +292,11 @@ const auto kSignalCases = ::testing::Values(
 INSTANTIATE_TEST_SUITE_P(Table, PauseSignalTest, kSignalCases, SignalName);
 INSTANTIATE_TEST_SUITE_P(Table, PromptSignalTest, kSignalCases, SignalName);
 
-// What a continue after a stop draws: the program's mode and bracketed pastes back, then the
-// cursor's row again from its start (`row`, what was on it before the line), the line typed so
-// far, and the rest of the screen cleared.
+// What a continue after a stop draws: bracketed pastes back on, then the cursor's row again
+// from its start, cleared to the screen's end: `row` (what was on it before the line) and the
+// line typed so far.
 std::string DrawnAgain(const std::string& row, const std::string& line = "") {
-  return kPastesOn + "\r" + row + line + "\x1b[J";
+  return kPastesOn + "\r\x1b[J" + row + line;
 }
 
 // The lite edition on a UTF-8 terminal, run as a job of a shell-like parent.

@@ -200,10 +200,11 @@ void Editor::Act(const char* key, std::size_t size, std::string& echo) {
       Insert(key, size);
     }
   } else if (size > 1 || !SingleByteKey(first, echo)) {
-    // Any other control key means nothing here and is dropped.
+    // A tab is text, a blank between words; any other control key means nothing here and is
+    // dropped.
     if (first == kEsc) {
       Sequence(key, size);
-    } else if (!IsControl(first)) {
+    } else if (!IsControl(first) || first == '\t') {
       Insert(key, size);
     }
   }
