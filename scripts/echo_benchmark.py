@@ -3,7 +3,7 @@
 
 The lite edition runs on a new pseudo-terminal (UTF-8 locale, 80 columns); at the add screen's
 name prompt a line is typed and Enter, and everything the terminal shows until the next prompt
-("请输入性别:") is the echo of that line.
+("请输入性别:" and its two choices) is the echo of that line.
 
   bytes  the echo's size over the bytes typed, for a LENGTH-byte name pasted in one go and for
          KEYS keys typed one at a time (each waits for its echo); at most 1.2 is the target
@@ -25,7 +25,7 @@ import tempfile
 import termios
 import time
 
-NEXT_PROMPT = "请输入性别:".encode()
+NEXT_PROMPT = "请输入性别:\r\n1:男性    2:女性\r\n".encode()
 NAME_PROMPT = "请输入姓名:\r\n".encode()
 
 FLOOR = r"""
@@ -44,7 +44,9 @@ int main() {
     write(1, buffer, n);
     for (ssize_t i = 0; i < n; ++i)
       if (buffer[i] == '\n') {
-        write(1, "\xe8\xaf\xb7\xe8\xbe\x93\xe5\x85\xa5\xe6\x80\xa7\xe5\x88\xab:", 16);
+        static const char next[] = "\xe8\xaf\xb7\xe8\xbe\x93\xe5\x85\xa5\xe6\x80\xa7\xe5\x88\xab:\n"
+                                   "1:\xe7\x94\xb7\xe6\x80\xa7    2:\xe5\xa5\xb3\xe6\x80\xa7\n";
+        write(1, next, sizeof next - 1);
         return 0;
       }
   }
@@ -61,9 +63,10 @@ class Pty:
         os.set_blocking(self.master, False)
 
     def read_until(self, end, limit=30):
+        """Reads until what was shown ends with `end` (with b"": until something was shown)."""
         shown = b""
         deadline = time.monotonic() + limit
-        while not shown.endswith(end):
+        while not shown or not shown.endswith(end):
             if time.monotonic() > deadline:
                 raise RuntimeError(f"waited in vain for {end!r}; shown {shown[-200:]!r}")
             readable, _, _ = select.select([self.master], [], [], 1)
@@ -121,7 +124,9 @@ def keys_one_by_one(lite, keys):
     shown = b""
     for i in range(keys):
         key = bytes([ord("a") + i % 26])
-        shown += terminal.write_all(key) + terminal.read_until(key)
+        shown += terminal.write_all(key)
+        while key not in shown[-4:]:  # the key, perhaps with the row end's " \r" after it
+            shown += terminal.read_until(b"")
     shown += terminal.write_all(b"\n") + terminal.read_until(NEXT_PROMPT)
     terminal.close()
     return len(shown) - len(NEXT_PROMPT)

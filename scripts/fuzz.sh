@@ -13,7 +13,7 @@ build=$root/build-fuzz
 
 CXX=${FUZZ_CXX:-clang++} cmake -S "$root" -B "$build" -DLINDEN_FUZZ=ON -DLINDEN_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j --target session_fuzzer line_editor_fuzzer >/dev/null
+cmake --build "$build" -j "$(getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)" --target session_fuzzer line_editor_fuzzer >/dev/null
 mkdir -p "$build/corpus" "$build/editor_corpus"
 cd "$build"
 ./session_fuzzer -max_total_time=$((seconds * 2 / 3)) -max_len=4096 -timeout=10 \

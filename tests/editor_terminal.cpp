@@ -67,16 +67,19 @@ void EditorTerminal::Type(const std::string& keys, bool complete) {
     }
     if (!line.empty()) lines_ += "[" + line + "]";
     if (ended) lines_ += "[]";
-    // A line end shown (a reprint's too) starts a new row; a line handed over without one
+    Show(echo);
+    // A line end shown (a reprint's too) starts a new row, also where the line filled its last
+    // row exactly and the cursor had passed its end already; a line handed over without one
     // stays on its row.
-    if (echo.find('\n') != std::string::npos) row_.clear();
-    if (handed_over && keys_.echo && !line.empty() && (echo.empty() || echo.back() != '\n')) {
+    const bool line_end = handed_over && keys_.echo && !line.empty() && line.back() == '\n';
+    if (echo.find('\n') != std::string::npos || line_end) row_.clear();
+    if (handed_over && keys_.echo && !line.empty() && !line_end &&
+        (echo.empty() || echo.back() != '\n')) {
       Screen row(screen_.charset(), screen_.width(), true);
       row.Draw(row_);
       Place place;
       row_ += screen_model::DrawLine(row, line, 0, place);
     }
-    Show(echo);
     if (!handed_over) return;
   }
 }

@@ -823,7 +823,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "abcdefgh\n" + kUp,
                  "[abcdefgh\n]",
                  "abcdefgh|",
-                 {"> abc", "defgh", "", "abcde", "fgh"},
+                 {"> abc", "defgh", "abcde", "fgh"},
                  5},
         EditCase{"WalkingToAShorterLineErasesTheRest",
                  kUtf8,

@@ -151,8 +151,8 @@ TEST(TerminalTest, ChineseNameIsModifiedAndDeletedAsTyped) {
 
 // The lite edition's list screen of an empty book on a UTF-8 terminal, up to its waiting line.
 const std::string kUtf8LiteMenu = Shown(expect::kLiteMenu);
-const std::string kUtf8EmptyList =
-    UntilKey(false, expect::Head(expect::kList) + "※※当前无任何联系人记录！※※\n\n" + expect::kPause);
+const std::string kUtf8EmptyList = UntilKey(
+    false, expect::Head(expect::kList) + "※※当前无任何联系人记录！※※\n\n" + expect::kPause);
 
 // Starts the lite edition on a UTF-8 terminal and opens the list screen, whose pause then waits.
 // Returns the shell's mode, which the program started in.

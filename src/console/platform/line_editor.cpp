@@ -91,7 +91,7 @@ bool Before(int row, int column, int other_row, int other_column) {
 
 int Width(Charset charset, const char* text, std::size_t size) {
   const unsigned char* b = Bytes(text);
-  if (size == 1 && IsControl(b[0])) return 2;
+  if (size == 1) return IsControl(b[0]) ? 2 : 1;  // most of what is typed: no table needed
   if (!IsShowable(charset, b, size)) return 1;
   if (charset == Charset::kGb) {
     if (size < 4) return size;  // ASCII, or a double-byte character in 2 columns
@@ -170,8 +170,19 @@ bool Editor::Edit(std::string& echo, bool complete) {
   while (waiting_.empty() && head_ < queue_.size()) {
     const std::size_t size = KeyAt(head_, paste_, literal_, complete);
     if (size == 0) break;
-    head_ += size;
-    Act(queue_.data() + head_ - size, size, echo);
+    if (!IsText(queue_.data() + head_, size)) {
+      head_ += size;
+      Act(queue_.data() + head_ - size, size, echo);
+      continue;
+    }
+    // A run of text (most of a paste, keys typed ahead) goes into the line in one insert.
+    std::size_t end = head_ + size;
+    for (std::size_t next; end < queue_.size(); end += next) {
+      next = KeyAt(end, paste_, literal_, complete);
+      if (next == 0 || !IsText(queue_.data() + end, next)) break;
+    }
+    Insert(queue_.data() + head_, end - head_);
+    head_ = end;
   }
   if (waiting_.empty() && head_ == queue_.size() && ended_) {
     // The line as it stood, then the end; a literal next or a paste goes unfinished.
@@ -184,6 +195,19 @@ bool Editor::Edit(std::string& echo, bool complete) {
   scan_paste_ = paste_;
   Compact();
   return !waiting_.empty();
+}
+
+// Whether Act would insert the key as it is, changing nothing else.
+bool Editor::IsText(const char* key, std::size_t size) const {
+  const unsigned char first = key[0];
+  if (literal_) return false;
+  if (paste_) return first != '\n' && first != '\r' && !IsMarker(key, size, kPasteEnd);
+  if (size > 1) return first != kEsc;
+  for (int editing : {keys_.erase, keys_.erase2, keys_.kill, keys_.word_erase, keys_.end_of_file,
+                      keys_.literal_next, keys_.reprint, keys_.end_of_line, keys_.end_of_line2}) {
+    if (first == editing) return false;
+  }
+  return !IsControl(first) || first == '\t';
 }
 
 void Editor::Act(const char* key, std::size_t size, std::string& echo) {
@@ -334,6 +358,9 @@ std::size_t Editor::Offset(std::size_t cluster) const {
 
 // The first cluster that starts at `offset` or after it.
 std::size_t Editor::ClusterAt(std::size_t offset) const {
+  // Typing goes on at the line's end, where nothing need be searched.
+  if (clusters_.empty() || clusters_.back().offset < offset) return clusters_.size();
+  if (clusters_.back().offset == offset) return clusters_.size() - 1;
   return std::lower_bound(clusters_.begin(), clusters_.end(), offset,
                           [](const Cluster& c, std::size_t o) { return c.offset < o; }) -
          clusters_.begin();
@@ -367,7 +394,8 @@ void Editor::Resplit(std::size_t at, std::size_t removed, std::size_t added) {
   }
   std::size_t old = ClusterAt(at + removed);
   const auto moved = [&](std::size_t i) { return clusters_[i].offset - removed + added; };
-  std::vector<Cluster> found;
+  std::vector<Cluster>& found = found_;
+  found.clear();
   std::size_t q = first < clusters_.size() ? clusters_[first].offset : 0;
   for (std::size_t size; q < line_.size(); q += size) {
     while (old < clusters_.size() && moved(old) < q)
@@ -422,7 +450,10 @@ void Editor::EndLine(unsigned char end, std::string& echo) {
   if (end == '\n') {
     Refresh(echo);
     const bool shown = keys_.echo || keys_.echo_newline;
-    if (shown) echo += '\n';
+    // A line that filled its last row exactly has the cursor at the start of the next row
+    // already: that row is the new one.
+    const bool on_new_row = keys_.echo && !clusters_.empty() && LineEnd().column == 0;
+    if (shown && !on_new_row) echo += '\n';
     line_ += '\n';
     HandOver(text_size, shown);
   } else {

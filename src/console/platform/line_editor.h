@@ -153,6 +153,7 @@ class Editor {
 
   std::size_t KeyAt(std::size_t at, bool paste, bool literal, bool complete) const;
   std::size_t ScanKey(std::size_t at, bool& paste, bool literal, bool complete) const;
+  bool IsText(const char* key, std::size_t size) const;
   void Act(const char* key, std::size_t size, std::string& echo);
   bool SingleByteKey(unsigned char key, std::string& echo);
   void Sequence(const char* key, std::size_t size);
@@ -211,7 +212,8 @@ class Editor {
 
   std::string line_;
   std::vector<Cluster> clusters_;
-  std::size_t cursor_ = 0;  // the cluster the cursor is on (clusters_.size(): the line's end)
+  std::vector<Cluster> found_;  // Resplit's, kept so that a key typed allocates nothing
+  std::size_t cursor_ = 0;      // the cluster the cursor is on (clusters_.size(): the line's end)
   // What the terminal shows: its cursor, the end of the line as drawn, and the first cluster
   // that is not drawn as it now is (kClean: none).
   Place shown_;

@@ -161,6 +161,10 @@ struct Terminal {
   // The output goes to that same terminal, so the editor learns what the output shows.
   bool output_is_echo_terminal = false;
   line_editor::Editor editor{line_editor::Charset::kUtf8};
+  // Bytes for the output's terminal held back to go out with the next output in one write: the
+  // clear, and the echo of lines edited from keys typed ahead. A paste of many lines thus costs
+  // one write a line, not three. Written before any wait and at the end.
+  std::string held;
 };
 Terminal terminal;
 
@@ -178,10 +182,21 @@ std::size_t ToDisplay(const char* gbk, std::size_t size, char* out) {
   return static_cast<std::size_t>(converted - out);
 }
 
-// Shows `echo` on the terminal the input comes from. The echo is not the output: what cannot be
-// shown is left unshown.
+// Shows `echo` on the terminal the input comes from, with the output where that is the same
+// terminal. The echo is not the output: what cannot be shown is left unshown.
 void Echo(const std::string& echo) {
-  if (!echo.empty()) WriteAll(terminal.echo_fd, echo.data(), echo.size());
+  if (terminal.output_is_echo_terminal) {
+    terminal.held += echo;
+  } else if (!echo.empty()) {
+    WriteAll(terminal.echo_fd, echo.data(), echo.size());
+  }
+}
+
+Result WriteHeld() {
+  if (terminal.held.empty()) return kOk;
+  const Result written = WriteAll(STDOUT_FILENO, terminal.held.data(), terminal.held.size());
+  terminal.held.clear();
+  return written;
 }
 
 // The editing keys of the shell's mode; those of the extensions only when they are on.
@@ -238,6 +253,8 @@ Result Serve(Done done) {
     const bool finished = done(echo, complete);
     Echo(echo);
     if (finished) return kOk;
+    const Result written = WriteHeld();
+    if (!written.ok()) return written;
     const bool cut_short = editor.KeyCutShort();
     fd_set set;
     FD_ZERO(&set);
@@ -305,6 +322,7 @@ Streams OpenStandardStreams() {
 }
 
 void CloseStandardStreams() {
+  WriteHeld();
   if (terminal.owned) terminal_mode::GiveBack();
 }
 
@@ -322,6 +340,8 @@ Result ReadInput(char* buffer, std::size_t size, std::size_t& count, void (*show
     return kOk;
   }
   show_output();
+  const Result written = WriteHeld();
+  if (!written.ok()) return written;
   for (;;) {
     const ssize_t n = read(STDIN_FILENO, buffer, size);
     if (n >= 0) {
@@ -338,7 +358,9 @@ Result ReadInput(char* buffer, std::size_t size, std::size_t& count, void (*show
 
 Result WriteOutput(const char* data, std::size_t size) {
   if (terminal.output_is_echo_terminal) terminal.editor.Shown(data, size);
-  return WriteAll(STDOUT_FILENO, data, size);
+  if (terminal.held.empty()) return WriteAll(STDOUT_FILENO, data, size);
+  terminal.held.append(data, size);
+  return WriteHeld();
 }
 
 void ReportError(const char* line, std::size_t size) {
@@ -353,9 +375,9 @@ void ReportError(const char* line, std::size_t size) {
 }
 
 Result ClearTerminal() {
-  static const char kClear[] = "\x1b[H\x1b[2J\x1b[3J";
   if (terminal.output_is_echo_terminal) terminal.editor.ShownCleared();
-  return WriteAll(STDOUT_FILENO, kClear, sizeof kClear - 1);
+  terminal.held += "\x1b[H\x1b[2J\x1b[3J";
+  return kOk;
 }
 
 Result PauseTerminal(void (*show_waiting_line)()) {
