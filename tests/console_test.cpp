@@ -443,16 +443,21 @@ void AddAndList(WineConsole& console, const std::string& menu) {
   console.Check();
 }
 
-// Leaves from the menu and checks the farewell, the status and the code page put back.
-void LeaveFromTheMenu(WineConsole& console, const std::string& page) {
-  console.Line("0");
-  console.Shows(Farewell());
-  console.Check();
+// At the farewell's pause: its key, then the status and the code page put back.
+void EndAtTheFarewell(WineConsole& console, const std::string& page) {
   console.Quiet();
   console.Key("z");
   console.Expect("status 0\n" + page + "\n");
   console.Check();
   EXPECT_EQ(console.Wait(), 0);
+}
+
+// Leaves from the menu and checks the farewell, the status and the code page put back.
+void LeaveFromTheMenu(WineConsole& console, const std::string& page) {
+  console.Line("0");
+  console.Shows(Farewell());
+  console.Check();
+  EndAtTheFarewell(console, page);
 }
 
 TEST(WindowsConsoleTest, FullEditionIsReadableAndPutsThePageBack) {
@@ -723,11 +728,7 @@ TEST(WindowsConsoleTest, ConsoleInputWithOutputToAFile) {
       list + pause_line + WithCrLf("\f" + kLiteMenu + "\f\n欢迎下次使用!\n\n") + pause_line;
   await_file(whole.size());
   console.Check();
-  console.Quiet();
-  console.Key("z");
-  console.Expect("status 0\n" + page + "\n");
-  console.Check();
-  EXPECT_EQ(console.Wait(), 0);
+  EndAtTheFarewell(console, page);
   EXPECT_TEXT(ReadFile(output), whole);
 }
 

@@ -12,6 +12,7 @@
 
 #include "compare.h"
 #include "expected.h"
+#include "keys.h"
 #include "screen_model.h"
 #include "session.h"
 #include "terminal.h"
@@ -54,16 +55,7 @@ struct Typed {
 const Typed kZhang{u8"张", "\xd5\xc5"}, kSan{u8"三", "\xc8\xfd"}, kLi{u8"李", "\xc0\xee"},
     kWang{u8"王", "\xcd\xf5"}, kWu{u8"五", "\xce\xe5"};
 
-// The keys as terminals send them.
-const std::string kLeft = "\x1b[D", kRight = "\x1b[C", kHome = "\x1b[H", kEnd = "\x1b[F";
-const std::string kUp = "\x1b[A", kDown = "\x1b[B";
-
-std::string Times(int count, const std::string& key) {
-  std::string keys;
-  for (int i = 0; i < count; ++i)
-    keys += key;
-  return keys;
-}
+using namespace keys;
 
 // What the terminal shows, read through a model of its screen: the requests for bracketed
 // pastes, which draw nothing, left out.

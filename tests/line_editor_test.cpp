@@ -12,6 +12,7 @@
 
 #include "compare.h"
 #include "editor_terminal.h"
+#include "keys.h"
 
 namespace {
 
@@ -28,18 +29,7 @@ const std::string kGbZhang = "\xd5\xc5", kGbSan = "\xc8\xfd", kGbLi = "\xc0\xee"
 // A combining acute accent, U+0301, on each.
 const std::string kAcute = "\xcc\x81", kGbAcute = "\x81\x30\xbc\x37";
 
-// The keys as terminals send them.
-const std::string kLeft = "\x1b[D", kRight = "\x1b[C", kUp = "\x1b[A", kDown = "\x1b[B";
-const std::string kHome = "\x1b[H", kEnd = "\x1b[F", kDelete = "\x1b[3~";
-const std::string kCtrlLeft = "\x1b[1;5D", kCtrlRight = "\x1b[1;5C";
-const std::string kPaste = "\x1b[200~", kPasteEnd = "\x1b[201~";
-
-std::string Times(int count, const std::string& key) {
-  std::string keys;
-  for (int i = 0; i < count; ++i)
-    keys += key;
-  return keys;
-}
+using namespace keys;
 
 std::string Pasted(const std::string& text) {
   return kPaste + text + kPasteEnd;
