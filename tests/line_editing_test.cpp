@@ -333,6 +333,24 @@ TEST(LineEditingTest, EndOfFileOnAnEmptyLineEndsTheRun) {
   EXPECT_TRUE(SameMode(terminal.Mode(), terminal.ShellMode()));
 }
 
+// Ctrl-D after some text hands the text over without ending the word: the answer waits for
+// more; a second Ctrl-D, on an empty line, ends the answer; a third ends the input.
+TEST(LineEditingTest, EndOfFileAfterTextEndsTheAnswerThenTheInput) {
+  using namespace expect;
+  Terminal terminal(StartOn(Kind::Utf8, Program::Lite));
+  ASSERT_TEXT(terminal.Next(kPastesOn + ShownOn(Kind::Utf8, kLiteMenu)),
+              kPastesOn + ShownOn(Kind::Utf8, kLiteMenu));
+  terminal.Answer("1\n", ShownOn(Kind::Utf8, Head(kAdd) + "请输入姓名:\n"));
+  terminal.Type("ann\x04");
+  ASSERT_TEXT(terminal.Next("ann"), "ann");
+  EXPECT_TEXT(terminal.During(300), "") << "the name ended at the first Ctrl-D";
+  terminal.Type("\x04");
+  EXPECT_TEXT(terminal.Next(ShownOn(Kind::Utf8, kSexQuestion)), ShownOn(Kind::Utf8, kSexQuestion));
+  terminal.Type("\x04");
+  const std::string farewell = UntilKey(false, Farewell());
+  EXPECT_TEXT(terminal.Next(farewell), farewell);
+}
+
 // The lite edition edits its lines the same way: a contact's name corrected before Enter is
 // added as it was shown.
 TEST(LineEditingTest, LiteEditionStoresTheCorrectedName) {

@@ -274,6 +274,35 @@ TEST(ShellTest, StartedInTheBackgroundThenForeground) {
   }
 }
 
+// Stopped mid-line and continued in the background with bg, the program draws nothing there
+// (the shell's prompt is the shell's); brought back with fg, it draws its row once: the line as
+// typed, which then reaches the menu.
+TEST(ShellTest, ContinuedInTheBackgroundThenForeground) {
+  for (const std::string name : {"bash", "dash"}) {
+    Shell shell(name);
+    shell.Type(ProgramPath(Program::Lite) + "\n");
+    ToTheMenu(shell, Program::Lite);
+    shell.Type("2");
+    shell.Await("2");
+    shell.Type("\x1a");
+    shell.Await(kPrompt);
+    shell.Run("bg");
+    EXPECT_TEXT(shell.terminal().During(300), "") << name << " drew in the background";
+    shell.Type("fg\n");
+    const std::string again = kPastesOn + "\r\x1b[J2";
+    const std::string shown = shell.terminal().Until(again);
+    ASSERT_GE(shown.size(), again.size()) << ::testing::PrintToString(shown);
+    EXPECT_TEXT(shown.substr(shown.size() - again.size()), again);
+    EXPECT_TEXT(shell.terminal().During(300), "") << name << ": drawn more than once";
+    shell.Type("\n");
+    shell.Await(u8"请按任意键继续. . .");
+    shell.Type("x");
+    shell.Await(MenuEnd(Program::Lite));
+    Leave(shell);
+    shell.ExpectModeAsFound();
+  }
+}
+
 // Two runs on one terminal, the second started while the first has it: the second waits in
 // the background and never takes the first one's mode for the shell's.
 TEST(ShellTest, SecondRunWhileTheFirstHasTheTerminal) {

@@ -54,15 +54,17 @@ void LeaveFromAPause(Terminal& terminal) {
 }
 
 // Three contacts whose names are 20,000 bytes each, typed in the 4 KB pieces a terminal pastes
-// in while the program draws: each name is stored whole (the kernel's line mode keeps 4095
-// bytes of a line and drops the rest).
+// in while the program draws, one of them bracketed as a paste: each name is stored whole (the
+// kernel's line mode keeps 4095 bytes of a line and drops the rest).
 TEST(TerminalOwnershipTest, LongLinesTypedWhileTheProgramDrawsAreStoredWhole) {
   Terminal terminal(Lite());
   ASSERT_TEXT(terminal.Next(kPastesOn + kUtf8LiteMenu), kPastesOn + kUtf8LiteMenu);
   std::string typed, records;
   for (char letter : {'a', 'b', 'c'}) {
     const std::string name(20000, letter);
-    typed += "1\n" + name + " 1 30 1 x\n2\n";
+    const std::string contact = name + " 1 30 1 x\n";
+    // The second as a terminal that brackets pastes sends it.
+    typed += "1\n" + (letter == 'b' ? "\x1b[200~" + contact + "\x1b[201~" : contact) + "2\n";
     records += Record(name, 1, 30, "1", "x");
   }
   typed += "2\n";

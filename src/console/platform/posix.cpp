@@ -243,7 +243,8 @@ template <typename Done>
 Result Serve(Done done) {
   // The rest of a key (an escape sequence, a character) comes at once; a short wait tells a
   // lone Esc.
-  constexpr int kRestOfKey = 100;  // milliseconds
+  constexpr int kRestOfKey = 100;      // milliseconds
+  constexpr int kBackgroundLook = 50;  // milliseconds
   line_editor::Editor& editor = terminal.editor;
   const int wake = terminal_mode::WakeDescriptor();
   std::string echo;
@@ -255,22 +256,28 @@ Result Serve(Done done) {
     if (finished) return kOk;
     const Result written = WriteHeld();
     if (!written.ok()) return written;
+    // In the background (continued there with bg) the terminal is the shell's, and a read would
+    // stop the program: it waits on the signals alone, looking now and then, until the shell
+    // brings it back, which a shell does without a continue for a job that runs.
+    const bool background = !terminal_mode::InForeground();
     const bool cut_short = editor.KeyCutShort();
     fd_set set;
     FD_ZERO(&set);
-    FD_SET(STDIN_FILENO, &set);
+    if (!background) FD_SET(STDIN_FILENO, &set);
     FD_SET(wake, &set);
-    timeval timeout{0, kRestOfKey * 1000};
+    timeval timeout{0, (background ? kBackgroundLook : kRestOfKey) * 1000};
     const int ready = select(std::max(STDIN_FILENO, wake) + 1, &set, nullptr, nullptr,
-                             cut_short ? &timeout : nullptr);
-    complete = ready == 0 && cut_short;
+                             background || cut_short ? &timeout : nullptr);
+    if (background && terminal_mode::InForeground()) terminal_mode::BackInForeground();
+    complete = ready == 0 && cut_short && !background;
     if (ready <= 0) continue;  // the time ran out, or a signal came
     if (FD_ISSET(wake, &set)) {
       const terminal_mode::Events events = terminal_mode::TakeEvents();
       echo.clear();
       if (events.resized) editor.SetWidth(TerminalWidth(), echo);
       if (events.continued) editor.Redraw(echo);
-      Echo(echo);
+      // Drawn only in the foreground; once back there the whole row is drawn again.
+      if (!background) Echo(echo);
     }
     if (!FD_ISSET(STDIN_FILENO, &set)) continue;
     char typed[4096];

@@ -54,8 +54,11 @@ State state;
 // Where the handlers run, so that a stack overflow's SIGSEGV is handled too.
 alignas(16) char alternate_stack[1 << 16];
 
-bool InForeground() {
-  return !state.job_control || tcgetpgrp(state.input) == getpgrp();
+// A terminal that names no foreground (it hung up) is nobody else's either.
+bool ForegroundNow() {
+  if (!state.job_control) return true;
+  const pid_t foreground = tcgetpgrp(state.input);
+  return foreground < 0 || foreground == getpgrp();
 }
 
 void Send(const char* text, std::size_t size) {
@@ -71,13 +74,13 @@ void Send(const char* text, std::size_t size) {
 }
 
 void ShellModeBack() {
-  if (!state.taken || !InForeground()) return;
+  if (!state.taken || !ForegroundNow()) return;
   tcsetattr(state.input, TCSANOW, &state.shell);
   Send(kPastesPlain, sizeof kPastesPlain - 1);
 }
 
 void ProgramModeOn() {
-  if (!state.taken || !InForeground()) return;
+  if (!state.taken || !ForegroundNow()) return;
   tcsetattr(state.input, TCSANOW, &state.program);
   Send(kPastesBracketed, sizeof kPastesBracketed - 1);
 }
@@ -98,7 +101,7 @@ bool IsProgramMode(const termios& mode) {
 // mode is set again and the row drawn again. A continue without a stop (the mode still the
 // program's) changes nothing; in the background nothing is touched.
 void Continued() {
-  if (!state.taken || !InForeground()) return;
+  if (!state.taken || !ForegroundNow()) return;
   termios now;
   const bool mode_changed = tcgetattr(state.input, &now) != 0 || !IsProgramMode(now);
   if (!state.stopped && !mode_changed) return;
@@ -191,7 +194,10 @@ void Handle(int signal_number, void (*handler)(int), bool always = false) {
   struct sigaction action = {};
   action.sa_handler = handler;
   action.sa_mask = Handled();  // no handler runs half-way through another
-  action.sa_flags = SA_RESTART | SA_ONSTACK;
+  // No SA_RESTART: a read the kernel stopped in the background (SIGTTIN) must not go on waiting
+  // once continued in the foreground, where the row is to be drawn again; every wait and
+  // transfer of the platform takes EINTR as a reason to look again.
+  action.sa_flags = SA_ONSTACK;
   sigaction(signal_number, &action, nullptr);
   state.saved[signal_number] = saved;
   state.handled[signal_number] = true;
@@ -223,9 +229,7 @@ class HandledBlocked {
 // foreground. It does not stop itself, so that every signal a user sends it (kill %1 with any
 // signal, from any shell) takes its own action at once.
 void AwaitForeground() {
-  for (;;) {
-    const pid_t foreground = tcgetpgrp(state.input);
-    if (!state.job_control || foreground < 0 || foreground == getpgrp()) return;
+  while (!ForegroundNow()) {
     timespec later{0, 50 * 1000 * 1000};
     nanosleep(&later, nullptr);
   }
@@ -293,6 +297,15 @@ void GiveBack() {
   ShellModeBack();
   state.taken = 0;
   RemoveHandlers();
+}
+
+bool InForeground() {
+  return ForegroundNow();
+}
+
+void BackInForeground() {
+  HandledBlocked blocked;
+  Continued();
 }
 
 int WakeDescriptor() {

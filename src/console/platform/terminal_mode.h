@@ -31,6 +31,15 @@ const termios& ShellMode();
 // Puts the terminal back as Take found it and removes the handlers. Safe to call more than once.
 void GiveBack();
 
+// Whether the program may use the terminal now: it is in the terminal's foreground, or the
+// terminal has no job control.
+bool InForeground();
+
+// Called when the read path finds the program in the foreground again after it saw it in the
+// background: a shell brings a running job back without a continue. As a continue would, sets
+// the program's mode again where the shell's is there, and asks for the row to be drawn again.
+void BackInForeground();
+
 // What the signals asked of the read path since the last call.
 struct Events {
   bool continued;  // continued in the foreground after a stop: the row must be drawn again
