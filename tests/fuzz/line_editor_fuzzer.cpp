@@ -97,10 +97,9 @@ const char* const kCursorKeys[] = {"\x1b[A",
                                    "f",
                                    "\x1b[1;5A",
                                    "\x1b[1;2B"};
-const char* const kUnknownKeys[] = {"\x1b[15~",  "\x1b[5~",  "\x1b[2~", "\x1bOP", "\x1b[?1h",
-                                    "\x1b[201~", "\x1b[1 q", "\x1bx",   "\x1b",   "\x1b[1;9D",
-                                    "\x1b[",     "\x1bO",    "\x1b[1",  "\x07",   "\t",
-                                    "\x1c",      "\x00"};
+const char* const kUnknownKeys[] = {
+    "\x1b[15~", "\x1b[5~",   "\x1b[2~", "\x1bOP", "\x1b[?1h", "\x1b[201~", "\x1b[1 q", "\x1bx",
+    "\x1b",     "\x1b[1;9D", "\x1b[",   "\x1bO",  "\x1b[1",   "\x07",      "\x1c",     "\x00"};
 
 // One character of `charset` built from the input: any lead and trail the character set has.
 std::string Character(Charset charset, Input& in) {
@@ -176,7 +175,9 @@ void AddKey(Charset charset, const line_editor::Keys& keys, Input& in, Step& ste
   std::string key;
   bool moves_or_erases = false;
   if (kind < 4) {
-    key = std::string(1, static_cast<char>(0x20 + in.Next() % 0x5f));
+    // A printable byte, or now and then a tab, which is text too.
+    const uint8_t byte = in.Next() % 0x60;
+    key = std::string(1, byte == 0x5f ? '\t' : static_cast<char>(0x20 + byte));
   } else if (kind < 6) {
     key = Character(charset, in);
   } else if (kind == 6) {
@@ -215,14 +216,14 @@ bool IsControl(unsigned char c) {
   return c < 0x20 || c == 0x7f;
 }
 
-// Each control byte in `text` (but the line end of a line handed over, before its ]) came
-// through literal next or a paste.
+// Each control byte in `text` (but a tab, which is text, and the line end of a line handed
+// over, before its ]) came through literal next or a paste.
 void CheckControls(const std::string& text, const Fed& fed, const char* where,
                    EditorTerminal& terminal) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     const bool line_end = c == '\n' && i + 1 < text.size() && text[i + 1] == ']';
-    if (IsControl(c) && !fed.may_be_stored(c) && !line_end) {
+    if (IsControl(c) && c != '\t' && !fed.may_be_stored(c) && !line_end) {
       Fail(std::string("a control byte no literal next or paste brought is stored in ") + where,
            terminal);
     }
