@@ -935,6 +935,7 @@ TEST(LineEditorTest, LongPasteIsWrittenOnce) {
   EXPECT_EQ(in_pieces.editor().line(), text);
 }
 
+// Not even when the row is drawn again: after a reprint, a stop or a resize.
 TEST(LineEditorTest, EchoOffShowsNothingOfTheLine) {
   line_editor::Keys keys = SaneKeys();
   keys.echo = false;
@@ -946,9 +947,11 @@ TEST(LineEditorTest, EchoOffShowsNothingOfTheLine) {
       kLeft);
   terminal.StopAndContinue();
   EXPECT_TEXT(terminal.echo(), "\r\x1b[J> ");
+  terminal.Resize(40);
+  EXPECT_TEXT(terminal.echo(), "\r\x1b[J> \r\x1b[J> ");
   terminal.Type("\n");
   EXPECT_TEXT(terminal.lines(), "[ac\n]");
-  EXPECT_TEXT(terminal.echo(), "\r\x1b[J> ");
+  EXPECT_TEXT(terminal.echo(), "\r\x1b[J> \r\x1b[J> ");
   EXPECT_TEXT(terminal.Check(), "");
 }
 
