@@ -153,13 +153,19 @@ INSTANTIATE_TEST_SUITE_P(
         WidthCase{"IdeographicSpace", kUtf8, "\xe3\x80\x80", 2},
         WidthCase{"IdeographicFullStop", kUtf8, "\xe3\x80\x82", 2},
         WidthCase{"CornerBracket", kUtf8, "\xe3\x80\x8c", 2},
+        WidthCase{"LastHangzhouNumeral", kUtf8, "\xe3\x80\xa9", 2},
+        WidthCase{"IdeographicToneMark", kUtf8, "\xe3\x80\xaa", 0},
         WidthCase{"LastWideCjkSymbol", kUtf8, "\xe3\x80\xbe", 2},
         WidthCase{"HalfFillSpace", kUtf8, "\xe3\x80\xbf", 1},
         WidthCase{"FullwidthComma", kUtf8, "\xef\xbc\x8c", 2},
+        WidthCase{"ParenthesizedIdeographOne", kUtf8, "\xe3\x88\xa0", 2},
         WidthCase{"Ideograph9FA6", kUtf8, "\xe9\xbe\xa6", 2},
         WidthCase{"Ideograph9FFF", kUtf8, "\xe9\xbf\xbf", 2},
+        WidthCase{"LastYiSyllable", kUtf8, "\xea\x92\x8c", 2},
+        WidthCase{"AfterYiSyllables", kUtf8, "\xea\x92\x8d", 1},
         WidthCase{"LastHangulSyllable", kUtf8, "\xed\x9e\xa3", 2},
         WidthCase{"AfterHangulSyllables", kUtf8, "\xed\x9e\xa4", 1},
+        WidthCase{"MountFuji", kUtf8, "\xf0\x9f\x97\xbb", 2},
         WidthCase{"LastEmoticon", kUtf8, "\xf0\x9f\x99\x8f", 2},
         WidthCase{"AfterEmoticons", kUtf8, "\xf0\x9f\x99\x90", 1},
         WidthCase{"CheckMark", kUtf8, "\xe2\x9c\x85", 2},
@@ -929,6 +935,7 @@ TEST(LineEditorTest, LongPasteIsWrittenOnce) {
   EXPECT_EQ(in_pieces.editor().line(), text);
 }
 
+// Not even when the row is drawn again: after a reprint, a stop or a resize.
 TEST(LineEditorTest, EchoOffShowsNothingOfTheLine) {
   line_editor::Keys keys = SaneKeys();
   keys.echo = false;
@@ -940,9 +947,11 @@ TEST(LineEditorTest, EchoOffShowsNothingOfTheLine) {
       kLeft);
   terminal.StopAndContinue();
   EXPECT_TEXT(terminal.echo(), "\r\x1b[J> ");
+  terminal.Resize(40);
+  EXPECT_TEXT(terminal.echo(), "\r\x1b[J> \r\x1b[J> ");
   terminal.Type("\n");
   EXPECT_TEXT(terminal.lines(), "[ac\n]");
-  EXPECT_TEXT(terminal.echo(), "\r\x1b[J> ");
+  EXPECT_TEXT(terminal.echo(), "\r\x1b[J> \r\x1b[J> ");
   EXPECT_TEXT(terminal.Check(), "");
 }
 
