@@ -861,6 +861,23 @@ TEST(LineEditorTest, TheTerminalsOtherKeysAreTheirs) {
   EXPECT_TEXT(terminal.Check(), "");
 }
 
+// The rest of the terminal's keys as printable bytes, typed in one go after text: each acts as
+// its key, none is taken as text.
+TEST(LineEditorTest, TheTerminalsOtherPrintableKeysActAmongText) {
+  line_editor::Keys keys;
+  keys.erase2 = '%';
+  keys.word_erase = '&';
+  keys.end_of_file = '!';
+  keys.literal_next = '\\';
+  keys.reprint = '=';
+  keys.end_of_line2 = '~';
+  EditorTerminal terminal(kUtf8, 80, keys);
+  terminal.Output("> ");
+  terminal.Type("ab cd&e%f!g\\%h=i~");
+  EXPECT_TEXT(terminal.lines(), "[ab f][g%hi~]");
+  EXPECT_TEXT(terminal.Check(), "");
+}
+
 // The history keeps the last 1000 lines.
 TEST(LineEditorTest, HistoryKeepsTheLast1000Lines) {
   EditorTerminal terminal(kUtf8, 80);
