@@ -31,6 +31,7 @@ void CloseStandardStreams() {}
 
 Result ReadInput(char* buffer, std::size_t size, std::size_t& count, void (*show_output)()) {
   show_output();
+  if (buffers.read_failure) return Result{buffers.read_failure, buffers.read_writes};
   count = std::min(size, buffers.input.size() - buffers.input_taken);
   std::memcpy(buffer, buffers.input.data() + buffers.input_taken, count);
   buffers.input_taken += count;

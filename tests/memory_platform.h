@@ -21,6 +21,10 @@ struct Buffers {
   // What was written to the standard error, and how much output had been written by then.
   std::string errors;
   std::size_t output_before_errors = 0;
+  // When set, every read fails with this reason, as one of writing where `read_writes` (a read
+  // that must first show what was held back).
+  const char* read_failure = nullptr;
+  bool read_writes = false;
 };
 
 // What the platform reads and writes; set before each run.

@@ -130,6 +130,25 @@ TEST(OutputTest, TextWrittenBeforeAnErrorReachesTheOutputFirst) {
   EXPECT_EQ(memory_platform::buffers.output_before_errors, memory_platform::buffers.output.size());
 }
 
+// A read that fails ends the run with the reason, headed by what failed: the input, or the
+// output where the read had to write first.
+TEST(EndOfInputTest, FailedReadNamesWhatFailed) {
+  for (const bool writing : {false, true}) {
+    memory_platform::Start("");
+    memory_platform::buffers.read_failure = "reason";
+    memory_platform::buffers.read_writes = writing;
+    OpenStandardConsole();
+    EXPECT_EQ(RunToFarewell("screen_tests",
+                            [] {
+                              int number;
+                              readNumber(number);
+                            }),
+              1);
+    EXPECT_EQ(memory_platform::buffers.errors, writing ? "screen_tests: 输出无法写入：reason\n"
+                                                       : "screen_tests: 输入无法读取：reason\n");
+  }
+}
+
 TEST(OutputTest, WritesPiecesInOrder) {
   std::string out = RunScreen("", [] {
     write("点券:", 5, std::string("\xff"));

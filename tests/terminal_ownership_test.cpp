@@ -110,6 +110,19 @@ TEST(TerminalOwnershipTest, KeysTypedWhileTheOutputIsHeldAreEdited) {
   }
 }
 
+// With the output held (Ctrl-S), a signal sent with kill still ends the program at once, its
+// mode put back, though the request that turns pastes off cannot be written then.
+TEST(TerminalOwnershipTest, SignalEndsTheProgramWhileTheOutputIsHeld) {
+  Terminal terminal(Lite());
+  ASSERT_TEXT(terminal.Next(kPastesOn + kUtf8LiteMenu), kPastesOn + kUtf8LiteMenu);
+  terminal.Type("\x13");
+  terminal.During(100);
+  terminal.Signal(SIGTERM);
+  const int status = terminal.Wait(5000);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  EXPECT_TRUE(SameMode(terminal.Mode(), terminal.ShellMode()));
+}
+
 // At the pause, a key and the start of the next answer typed in one burst: the pause takes the
 // key, and the menu's prompt shows the rest as the line holds it.
 TEST(TerminalOwnershipTest, KeysTypedAheadOfAPromptAreShownAfterIt) {

@@ -433,9 +433,11 @@ TEST(TerminalTest, ErrorLineGivesTheSystemsChineseReason) {
   const struct {
     const char* locale;
     std::string error;
+    const char* messages_only = nullptr;  // the messages in this locale, the rest in C
   } kCases[] = {
       {"zh_CN.UTF-8", u8"linden: 输出无法写入：设备上没有空间\r\n"},
       {"zh_CN.GBK", "linden: 输出无法写入：设备上没有空间\r\n"},
+      {"zh_CN.UTF-8", u8"linden: 输出无法写入：设备上没有空间\r\n", "zh_CN.UTF-8"},
   };
   for (const auto& c : kCases) {
     if (!std::setlocale(LC_ALL, c.locale)) {
@@ -444,6 +446,9 @@ TEST(TerminalTest, ErrorLineGivesTheSystemsChineseReason) {
     }
     std::setlocale(LC_ALL, "C");
     TerminalStart start = StartIn(ProgramPath(Program::Full), c.locale);
+    if (c.messages_only) {
+      start.environment = {"LC_ALL=", "LANG=C", std::string("LC_MESSAGES=") + c.messages_only};
+    }
     start.output_file = "/dev/full";
     Terminal terminal(start);
     const std::string shown = kPastesOn + kPastesOff + c.error;

@@ -33,7 +33,7 @@ const char kInputLost[] = "输入无法读取：";
 const char kStoppedByError[] = "运行因错误中止：";
 
 void Check(Result result, const char* what) {
-  if (!result.ok()) throw StreamFailure{what, result.failure};
+  if (!result.ok()) throw StreamFailure{result.writing ? kOutputLost : what, result.failure};
 }
 
 // Output is collected in a buffer and handed on in blocks of about its size; a piece larger than

@@ -13,9 +13,18 @@ namespace platform {
 // few words, and stays valid until the next platform call.
 struct Result {
   const char* failure;
+  // The call failed writing, not reading: a read or a wait can fail so when it shows what it must
+  // first (the output held back, the pause's line end).
+  bool writing = false;
   bool ok() const { return failure == nullptr; }
 };
 inline constexpr Result kOk{nullptr};
+
+// `result`, a failure of it marked as one of writing.
+inline Result Writing(Result result) {
+  result.writing = true;
+  return result;
+}
 
 // How the standard streams are attached, as OpenStandardStreams found them.
 struct Streams {

@@ -98,11 +98,14 @@ Reasons reasons;
 
 void OpenReasons() {
 #if defined(__GLIBC__)
-  const char* messages = std::setlocale(LC_MESSAGES, "");
-  const bool chinese = messages && std::strncmp(messages, "zh_CN", 5) == 0;
+  const char* set = std::setlocale(LC_MESSAGES, "");
+  const std::string messages = set ? set : "";
   std::setlocale(LC_MESSAGES, "C");
-  if (!chinese) return;
-  reasons.chinese = newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (messages.compare(0, 5, "zh_CN") != 0) return;
+  // The messages' own locale for their characters too: a C character type beside them would
+  // turn every Chinese character into "?".
+  reasons.chinese =
+      newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, messages.c_str(), static_cast<locale_t>(0));
   if (!reasons.chinese) return;
   const std::string codeset = nl_langinfo_l(CODESET, reasons.chinese);
   if (!IsGbCodeset(codeset)) reasons.to_gbk = iconv_open("GBK", codeset.c_str());
@@ -196,7 +199,7 @@ Result WriteHeld() {
   if (terminal.held.empty()) return kOk;
   const Result written = WriteAll(STDOUT_FILENO, terminal.held.data(), terminal.held.size());
   terminal.held.clear();
-  return written;
+  return Writing(written);
 }
 
 // The editing keys of the shell's mode; those of the extensions only when they are on.
@@ -276,8 +279,8 @@ Result Serve(Done done) {
       echo.clear();
       if (events.resized) editor.SetWidth(TerminalWidth(), echo);
       if (events.continued) editor.Redraw(echo);
-      // Drawn only in the foreground; once back there the whole row is drawn again.
-      if (!background) Echo(echo);
+      // Drawn only in the foreground (as it is now); once back there the row is drawn again.
+      if (terminal_mode::InForeground()) Echo(echo);
     }
     if (!FD_ISSET(STDIN_FILENO, &set)) continue;
     char typed[4096];
@@ -394,7 +397,7 @@ Result PauseTerminal(void (*show_waiting_line)()) {
         Serve([](std::string&, bool complete) { return terminal.editor.TakeKeyPress(complete); });
     if (!waited.ok()) return waited;
   }
-  return WriteOutput("\n", 1);
+  return Writing(WriteOutput("\n", 1));
 }
 
 }  // namespace platform

@@ -1,9 +1,10 @@
 // Everything here that a signal handler reaches is async-signal-safe: the handlers read and
-// write `state` and call only tcgetattr, tcsetattr, tcgetpgrp, getpgrp, write, sigaction,
+// write `state` and call only tcgetattr, tcsetattr, tcgetpgrp, getpgrp, write, poll, sigaction,
 // sigprocmask, sigpending and raise.
 #include "terminal_mode.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -34,7 +35,10 @@ constexpr char kPastesPlain[] = "\x1b[?2004l";
 
 struct State {
   int input = -1;
-  int echo = -1;
+  // Where the requests about pastes go: a descriptor of its own on the terminal, non-blocking,
+  // so that a terminal whose output is held (Ctrl-S) cannot keep a handler from ending the
+  // program.
+  int requests = -1;
   // The terminal is the program's controlling one: the foreground decides who may change it.
   bool job_control = false;
   termios shell{};
@@ -61,12 +65,17 @@ bool ForegroundNow() {
   return foreground < 0 || foreground == getpgrp();
 }
 
+// Writes a request to the terminal, giving up after a fifth of a second where its output is
+// held or full: a request lost is better than a program that does not end.
 void Send(const char* text, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(state.echo, text, size);
+  for (int waits = 0; size > 0;) {
+    const ssize_t n = write(state.requests, text, size);
     if (n > 0) {
       text += n;
       size -= static_cast<std::size_t>(n);
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waits++ < 4) {
+      pollfd ready{state.requests, POLLOUT, 0};
+      poll(&ready, 1, 50);
     } else if (n == 0 || errno != EINTR) {
       return;
     }
@@ -260,7 +269,10 @@ bool Take(int input, int echo) {
   termios probe;
   if (tcgetattr(input, &probe) != 0 || !OpenWakePipe()) return false;
   state.input = input;
-  state.echo = echo;
+  if (state.requests < 0) {
+    const char* name = ttyname(echo);
+    state.requests = name ? open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
+  }
   state.job_control = tcgetsid(input) == getsid(0);
   AwaitForeground();
   if (tcgetattr(input, &state.shell) != 0) return false;
@@ -284,7 +296,9 @@ bool Take(int input, int echo) {
     RemoveHandlers();
     return false;
   }
-  Send(kPastesBracketed, sizeof kPastesBracketed - 1);
+  // As a continue would do it: in the foreground only, with no handler half-way.
+  HandledBlocked blocked;
+  if (ForegroundNow()) Send(kPastesBracketed, sizeof kPastesBracketed - 1);
   return true;
 }
 

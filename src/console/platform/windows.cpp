@@ -242,7 +242,7 @@ Result PauseThroughTheConsole(void (*show_waiting_line)()) {
     }
     if (count == 1 && IsKeyPress(record)) break;
   }
-  return WriteOutput("\n", 1);
+  return Writing(WriteOutput("\n", 1));
 }
 
 }  // namespace
