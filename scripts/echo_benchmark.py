@@ -71,11 +71,14 @@ class Pty:
                 raise RuntimeError(f"waited in vain for {end!r}; shown {shown[-200:]!r}")
             readable, _, _ = select.select([self.master], [], [], 1)
             if readable:
-                try:
-                    shown += os.read(self.master, 65536)
-                except BlockingIOError:
-                    pass
+                shown += self.read_available()
         return shown
+
+    def read_available(self):
+        try:
+            return os.read(self.master, 65536)
+        except BlockingIOError:
+            return b""
 
     def write_all(self, data):
         """Writes everything, reading what is shown meanwhile; returns what was shown."""
@@ -89,10 +92,7 @@ class Pty:
                 except BlockingIOError:
                     pass
             if readable:
-                try:
-                    shown += os.read(self.master, 65536)
-                except BlockingIOError:
-                    pass
+                shown += self.read_available()
         return shown
 
     def close(self):
