@@ -89,6 +89,26 @@ class ShownScreen {
   screen_model::Screen screen_;
 };
 
+// Reads what the terminal shows until it ends with `screen`, and returns what came before it
+// (the echo of what was typed).
+std::string EchoBefore(Terminal& terminal, const std::string& screen) {
+  const std::string shown = terminal.Until(screen);
+  if (shown.size() < screen.size()) {
+    ADD_FAILURE() << "waited in vain for the screen; shown " << ::testing::PrintToString(shown);
+    return shown;
+  }
+  EXPECT_TEXT(shown.substr(shown.size() - screen.size()), screen);
+  return shown.substr(0, shown.size() - screen.size());
+}
+
+// Opens the add screen of the lite edition just started on `terminal`; its name prompt waits.
+void OpenTheNamePrompt(Terminal& terminal, Kind kind) {
+  using namespace expect;
+  ASSERT_TEXT(terminal.Next(kPastesOn + ShownOn(kind, kLiteMenu)),
+              kPastesOn + ShownOn(kind, kLiteMenu));
+  terminal.Answer("1\n", ShownOn(kind, Head(kAdd) + "请输入姓名:\n"));
+}
+
 struct EditCase {
   std::string label;
   Kind kind;
@@ -132,11 +152,9 @@ TEST_P(LineEditingTest, StoresWhatTheLineShows) {
   const std::string greeting = ShownOn(c.kind, "\f\n\n\t※欢迎回家※\n\t   ") + c.stored +
                                OnTerminal("\n\n") +
                                ShownOn(c.kind, expect::kPause.substr(0, expect::kPause.size() - 1));
-  const std::string shown = terminal.Until(greeting);
-  ASSERT_GE(shown.size(), greeting.size()) << ::testing::PrintToString(shown);
-  EXPECT_TEXT(shown.substr(shown.size() - greeting.size()), greeting);
+  const std::string echo = EchoBefore(terminal, greeting);
   ShownScreen screen(c.kind, c.columns);
-  screen.Draw(login + shown.substr(0, shown.size() - greeting.size()));
+  screen.Draw(login + echo);
   EXPECT_TEXT(screen.Rows(3), c.rows);
 }
 
@@ -269,9 +287,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LineEditingTest, ::testing::ValuesIn(EditCases()
 TEST(LineEditingTest, HistoryRecallsEarlierLines) {
   using namespace expect;
   Terminal terminal(StartOn(Kind::Utf8, Program::Lite));
-  ASSERT_TEXT(terminal.Next(kPastesOn + ShownOn(Kind::Utf8, kLiteMenu)),
-              kPastesOn + ShownOn(Kind::Utf8, kLiteMenu));
-  terminal.Answer("1\n", ShownOn(Kind::Utf8, Head(kAdd) + "请输入姓名:\n"));
+  OpenTheNamePrompt(terminal, Kind::Utf8);
   terminal.Type(kZhang.utf8 + " 1 30 1 x\n");
   terminal.Until(u8"2:返回主菜单\r\n");
   terminal.Type("1\n");
@@ -308,13 +324,11 @@ TEST(LineEditingTest, ResizeMidLineDrawsTheLineAgain) {
   const std::string stored = "abcdefghijklmnopqrstuvwxyz" + kZhang.utf8 + "012345678x9";
   const std::string greeting = ShownOn(Kind::Utf8, "\f\n\n\t※欢迎回家※\n\t   ") + stored +
                                OnTerminal("\n\n") + u8"请按任意键继续. . .";
-  const std::string after = terminal.Until(greeting);
-  ASSERT_GE(after.size(), greeting.size()) << ::testing::PrintToString(after);
-  EXPECT_TEXT(after.substr(after.size() - greeting.size()), greeting);
+  const std::string after = EchoBefore(terminal, greeting);
   ShownScreen screen(Kind::Utf8, 80);
   screen.Draw(login + before);
   screen.Resize(16);
-  screen.Draw(redrawn + after.substr(0, after.size() - greeting.size()));
+  screen.Draw(redrawn + after);
   EXPECT_TEXT(screen.Rows(3), "    abcdefghijkl\nmnopqrstuvwxyz" + kZhang.utf8 + "\n012345678x9\n");
 }
 
@@ -338,9 +352,7 @@ TEST(LineEditingTest, EndOfFileOnAnEmptyLineEndsTheRun) {
 TEST(LineEditingTest, EndOfFileAfterTextEndsTheAnswerThenTheInput) {
   using namespace expect;
   Terminal terminal(StartOn(Kind::Utf8, Program::Lite));
-  ASSERT_TEXT(terminal.Next(kPastesOn + ShownOn(Kind::Utf8, kLiteMenu)),
-              kPastesOn + ShownOn(Kind::Utf8, kLiteMenu));
-  terminal.Answer("1\n", ShownOn(Kind::Utf8, Head(kAdd) + "请输入姓名:\n"));
+  OpenTheNamePrompt(terminal, Kind::Utf8);
   terminal.Type("ann\x04");
   ASSERT_TEXT(terminal.Next("ann"), "ann");
   EXPECT_TEXT(terminal.During(300), "") << "the name ended at the first Ctrl-D";
@@ -357,9 +369,7 @@ TEST(LineEditingTest, LiteEditionStoresTheCorrectedName) {
   using namespace expect;
   for (Kind kind : {Kind::Utf8, Kind::Gb}) {
     Terminal terminal(StartOn(kind, Program::Lite));
-    ASSERT_TEXT(terminal.Next(kPastesOn + ShownOn(kind, kLiteMenu)),
-                kPastesOn + ShownOn(kind, kLiteMenu));
-    terminal.Answer("1\n", ShownOn(kind, Head(kAdd) + "请输入姓名:\n"));
+    OpenTheNamePrompt(terminal, kind);
     const std::string zhang = kZhang.On(kind), li = kLi.On(kind);
     terminal.Type(zhang + "\x7f" + li + " 1 30 1 x\n");
     const std::string added = ShownOn(kind, kSexQuestion +
@@ -367,12 +377,9 @@ TEST(LineEditingTest, LiteEditionStoresTheCorrectedName) {
                                                 "请输入家庭住址:\n" +
                                                 Head(kAdd) + "※※已经成功添加联系人:<") +
                               li + ShownOn(kind, ">!※※\n\n1:继续添加    2:返回主菜单\n");
-    const std::string shown = terminal.Until(added);
-    ASSERT_GE(shown.size(), added.size()) << ::testing::PrintToString(shown);
-    EXPECT_TEXT(shown.substr(shown.size() - added.size()), added);
+    const std::string echo = EchoBefore(terminal, added);
     ShownScreen screen(kind, 80);
-    screen.Draw(ShownOn(kind, Head(kAdd) + "请输入姓名:\n") +
-                shown.substr(0, shown.size() - added.size()));
+    screen.Draw(ShownOn(kind, Head(kAdd) + "请输入姓名:\n") + echo);
     EXPECT_TEXT(screen.Rows(3), li + " 1 30 1 x\n");
   }
 }

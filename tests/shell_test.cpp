@@ -289,10 +289,7 @@ TEST(ShellTest, ContinuedInTheBackgroundThenForeground) {
     shell.Run("bg");
     EXPECT_TEXT(shell.terminal().During(300), "") << name << " drew in the background";
     shell.Type("fg\n");
-    const std::string again = kPastesOn + "\r\x1b[J2";
-    const std::string shown = shell.terminal().Until(again);
-    ASSERT_GE(shown.size(), again.size()) << ::testing::PrintToString(shown);
-    EXPECT_TEXT(shown.substr(shown.size() - again.size()), again);
+    shell.Await(kPastesOn + "\r\x1b[J2");
     EXPECT_TEXT(shell.terminal().During(300), "") << name << ": drawn more than once";
     shell.Type("\n");
     shell.Await(u8"请按任意键继续. . .");
