@@ -7,8 +7,7 @@ void FindPerson(Book* abs) {
     std::string name;
     int ret = AskForContact(abs, crumb::Find, "输入需要查找的联系人的姓名:", name);
     if (ret == -1) {
-      ScreenHead(crumb::Find);
-      print("※※未找到联系人<", name, ">!※※", blank);
+      ShowContactNotFound(crumb::Find, name);
     } else {
       // Shown under the question and the typed name, without clearing.
       print("※※已找到联系人!※※", blank);

@@ -7,8 +7,7 @@ void ModifyPerson(Book* abs) {
     std::string name;
     int ret = AskForContact(abs, crumb::Modify, "输入需要修改的联系人的姓名:", name);
     if (ret == -1) {
-      ScreenHead(crumb::Modify);
-      print("※※未找到联系人<", name, ">!※※", blank);
+      ShowContactNotFound(crumb::Modify, name);
     } else {
       // Asked under the typed name; each field is stored as soon as it is read.
       Preson& record = abs->PresonArray[ret];

@@ -41,3 +41,8 @@ int AskForContact(Book* abs, Text crumb, Text question, std::string& name) {
   readWord(name);
   return isExist(abs, name);
 }
+
+void ShowContactNotFound(Text crumb, const std::string& name) {
+  ScreenHead(crumb);
+  print("※※未找到联系人<", name, ">!※※", blank);
+}

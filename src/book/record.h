@@ -23,3 +23,7 @@ void ReadFields(Preson& record, const FieldQuestions& questions);
 // The start of the find, delete and modify screens: the screen head of `crumb`, `question`, and
 // the name typed into `name`. Returns the index of the first contact with that name, or -1.
 int AskForContact(Book* abs, Text crumb, Text question, std::string& name);
+
+// What find, delete and modify show for a name no contact has: the screen head of `crumb` and
+// the line that says so.
+void ShowContactNotFound(Text crumb, const std::string& name);

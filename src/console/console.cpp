@@ -1,3 +1,6 @@
+// The console vocabulary over the platform layer: output gathered and written, numbers and words
+// read, clear and pause, the shared screen pieces, and the run's end (the farewell after an end
+// of input, a stream that fails).
 #include "console.h"
 
 #include <algorithm>

@@ -92,14 +92,8 @@ template <typename T>
 void put(const T&) = delete;
 }  // namespace console_detail
 
-// Writes the pieces without ending the line (the cursor stays after them). The first piece is
+// Writes the pieces without ending the line (the cursor stays after them); the first piece is
 // one of the program's own texts, a literal.
-//
-// The name is the screens' own "write X", and also that of POSIX write(int fd, const void* data,
-// size_t size) from <unistd.h>; the two cannot be taken for each other. A string literal does
-// not convert to an int, nor an int (a file descriptor) to a literal, so a call's first argument
-// alone decides which of the two it calls; and this one, a C++ template, never meets the C
-// library's symbol when the program is linked.
 template <std::size_t N, typename... Rest>
 void write(const char (&own_text)[N], const Rest&... rest) {
   console_detail::put(own_text);
