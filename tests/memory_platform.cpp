@@ -27,11 +27,25 @@ Streams OpenStandardStreams() {
   return Streams{false, false, nullptr};
 }
 
-void CloseStandardStreams() {}
+namespace {
+
+// The one place every failure's text is kept, valid only until the next failure.
+char reason[64];
+
+Result Failing(const char* why, bool writing) {
+  std::snprintf(reason, sizeof reason, "%s", why);
+  return Result{reason, writing};
+}
+
+}  // namespace
+
+void CloseStandardStreams() {
+  if (buffers.close_failure) Failing(buffers.close_failure, true);
+}
 
 Result ReadInput(char* buffer, std::size_t size, std::size_t& count, void (*show_output)()) {
   show_output();
-  if (buffers.read_failure) return Result{buffers.read_failure, buffers.read_writes};
+  if (buffers.read_failure) return Failing(buffers.read_failure, buffers.read_writes);
   count = std::min(size, buffers.input.size() - buffers.input_taken);
   std::memcpy(buffer, buffers.input.data() + buffers.input_taken, count);
   buffers.input_taken += count;

@@ -25,6 +25,9 @@ struct Buffers {
   // that must first show what was held back).
   const char* read_failure = nullptr;
   bool read_writes = false;
+  // When set, CloseStandardStreams fails writing what it held back, with this reason. A failure's
+  // text is kept where the next failure puts its own, as the platform may keep it.
+  const char* close_failure = nullptr;
 };
 
 // What the platform reads and writes; set before each run.

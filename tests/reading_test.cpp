@@ -149,6 +149,22 @@ TEST(EndOfInputTest, FailedReadNamesWhatFailed) {
   }
 }
 
+// The reason reported is the failure that ended the run, also when putting the console back
+// fails after it.
+TEST(EndOfInputTest, FailureWhilePuttingTheConsoleBackKeepsTheFirstReason) {
+  memory_platform::Start("");
+  memory_platform::buffers.read_failure = "first";
+  memory_platform::buffers.close_failure = "second";
+  OpenStandardConsole();
+  EXPECT_EQ(RunToFarewell("screen_tests",
+                          [] {
+                            int number;
+                            readNumber(number);
+                          }),
+            1);
+  EXPECT_EQ(memory_platform::buffers.errors, "screen_tests: 输入无法读取：first\n");
+}
+
 TEST(OutputTest, WritesPiecesInOrder) {
   std::string out = RunScreen("", [] {
     write("点券:", 5, std::string("\xff"));

@@ -258,9 +258,9 @@ bool FollowUp(Text prompt, const std::function<void()>& invalid) {
 namespace {
 
 // Ends a run that cannot go on: the console put back, then one line on the standard error.
-// The line is put together here, without allocating: memory may be what ran out.
+// The line is put together first, without allocating (memory may be what ran out), and before
+// the console is put back, whose own failure may replace the text `why` points to.
 int EndWithFailure(const char* program_name, const char* what, const char* why) {
-  platform::CloseStandardStreams();
   char line[1024];
   std::size_t size = 0;
   for (const char* part : {program_name, ": ", what, why}) {
@@ -269,6 +269,7 @@ int EndWithFailure(const char* program_name, const char* what, const char* why) 
     size += length;
   }
   line[size++] = '\n';
+  platform::CloseStandardStreams();
   platform::ReportError(line, size);
   return EXIT_FAILURE;
 }

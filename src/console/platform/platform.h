@@ -10,7 +10,8 @@
 namespace platform {
 
 // The outcome of a call that can fail. `failure` is null on success; otherwise it says why, in a
-// few words, and stays valid until the next platform call.
+// few words, and stays valid until the next platform call (any call, CloseStandardStreams too):
+// a caller that needs it longer copies it first.
 struct Result {
   const char* failure;
   // The call failed writing, not reading: a read or a wait can fail so when it shows what it must
