@@ -43,8 +43,9 @@ void CloseStandardStreams() {
   if (buffers.close_failure) Failing(buffers.close_failure, true);
 }
 
-Result ReadInput(char* buffer, std::size_t size, std::size_t& count, void (*show_output)()) {
-  show_output();
+Result ReadInput(const char* shown, std::size_t shown_size, char* buffer, std::size_t size,
+                 std::size_t& count) {
+  WriteOutput(shown, shown_size);
   if (buffers.read_failure) return Failing(buffers.read_failure, buffers.read_writes);
   count = std::min(size, buffers.input.size() - buffers.input_taken);
   std::memcpy(buffer, buffers.input.data() + buffers.input_taken, count);
@@ -71,7 +72,7 @@ Result ClearTerminal() {
   return Result{"no terminal"};
 }
 
-Result PauseTerminal(void (*)()) {
+Result PauseTerminal(const char*, std::size_t) {
   return Result{"no terminal"};
 }
 

@@ -107,14 +107,28 @@ bool IsDigit(int c) {
 
 constexpr int kEnd = -1;
 
+// The bytes written and not yet handed on, taken out of the output buffer; they stay where they
+// are until the next write.
+struct Pending {
+  const char* data;
+  std::size_t size;
+};
+Pending TakeOutput() {
+  const Pending pending{console.output, static_cast<std::size_t>(output.next - console.output)};
+  output.next = console.output;
+  return pending;
+}
+
 // The next input byte, not yet taken, or kEnd. When it has still to arrive, everything written so
-// far is flushed first, so that it stays visible while the program waits; bytes that are already
-// there are read without a flush, which changes nothing on the screen.
+// far goes with the read, so that it is on the screen while the program waits; bytes that are
+// already there are read without it, which changes nothing on the screen.
 int Peek() {
   if (console.input_next == console.input_end) {
     console.input_next = 0;
     console.input_end = 0;
-    Check(platform::ReadInput(console.input, kBlock, console.input_end, FlushConsole), kInputLost);
+    const Pending shown = TakeOutput();
+    Check(platform::ReadInput(shown.data, shown.size, console.input, kBlock, console.input_end),
+          kInputLost);
     if (console.input_end == 0) return kEnd;
   }
   return static_cast<unsigned char>(console.input[console.input_next]);
@@ -135,11 +149,6 @@ int StartOfWord() {
 void SkipRestOfWord(int c) {
   while (c != kEnd && !IsSpace(c))
     c = TakeAndPeek();
-}
-
-void ShowWaitingLine() {
-  write(kWaitingLine);
-  FlushConsole();
 }
 
 }  // namespace
@@ -230,7 +239,9 @@ void pauseScreen() {
     return;
   }
   FlushConsole();
-  Check(platform::PauseTerminal(ShowWaitingLine), kInputLost);
+  write(kWaitingLine);
+  const Pending waiting_line = TakeOutput();
+  Check(platform::PauseTerminal(waiting_line.data, waiting_line.size), kInputLost);
 }
 
 void ScreenHead(Text crumb) {

@@ -14,8 +14,8 @@ namespace platform {
 // a caller that needs it longer copies it first.
 struct Result {
   const char* failure;
-  // The call failed writing, not reading: a read or a wait can fail so when it shows what it must
-  // first (the output held back, the pause's line end).
+  // The call failed writing, not reading: a read or a wait writes what it is handed to show
+  // (the output before a read, the waiting line and its line end).
   bool writing = false;
   bool ok() const { return failure == nullptr; }
 };
@@ -56,10 +56,12 @@ void CloseStandardStreams();
 // Windows console arrives as GBK bytes; a line typed at a POSIX terminal is edited first, and
 // handed over when it is whole, one line a read.
 //
-// `show_output` hands on what the program has written; it is called before any wait, and at a
-// POSIX terminal only once keys no longer echo by themselves, so that every key typed after the
-// prompt could be seen is shown by the editor.
-Result ReadInput(char* buffer, std::size_t size, std::size_t& count, void (*show_output)());
+// The `shown_size` bytes at `shown` are output the program has written and not yet handed to
+// WriteOutput, the prompt among them: they go out before any wait, ahead of the echo of keys
+// typed ahead, which thus shows after the prompt the keys answer. The platform is done with them
+// when the call returns.
+Result ReadInput(const char* shown, std::size_t shown_size, char* buffer, std::size_t size,
+                 std::size_t& count);
 
 // Writes the `size` bytes at `data` to standard output, all of them or fail. On a Windows
 // console they are GBK text shown through the console itself; anywhere else they are written as
@@ -78,11 +80,12 @@ void ReportError(const char* line, std::size_t size);
 Result ClearTerminal();
 
 // Shows a waiting line, waits for one key typed at the terminal the input is attached to, and
-// ends the line. The line is the system's own where it has one; otherwise `show_waiting_line`
-// writes the program's, once keys typed no longer echo. Input already buffered by the console's
-// reads stays where it is, and keys typed ahead stay for the next read. The terminal is left in
-// the mode it had, also when a signal ends the program during the wait, and a signal the
-// program was started with ignored stays ignored.
-Result PauseTerminal(void (*show_waiting_line)());
+// ends the line. The line is the system's own where it has one; otherwise the program's, the
+// `size` bytes at `waiting_line` in the form the output shows. Everything written before has
+// been handed to WriteOutput. Input already buffered by the console's reads stays where it is,
+// and keys typed ahead stay for the next read. The terminal is left in the mode it had, also when
+// a signal ends the program during the wait, and a signal the program was started with ignored
+// stays ignored.
+Result PauseTerminal(const char* waiting_line, std::size_t size);
 
 }  // namespace platform

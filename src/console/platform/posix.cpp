@@ -164,9 +164,9 @@ struct Terminal {
   // The output goes to that same terminal, so the editor learns what the output shows.
   bool output_is_echo_terminal = false;
   line_editor::Editor editor{line_editor::Charset::kUtf8};
-  // Bytes for the output's terminal held back to go out with the next output in one write: the
-  // clear, and the echo of lines edited from keys typed ahead. A paste of many lines thus costs
-  // one write a line, not three. Written before any wait and at the end.
+  // Output held back to go out in one write with what follows it: the clear, what the program
+  // wrote before a read or a pause, and the echo of lines edited from keys typed ahead. A paste
+  // of many lines thus costs one write a line, not three. Written before any wait and at the end.
   std::string held;
 };
 Terminal terminal;
@@ -193,6 +193,12 @@ void Echo(const std::string& echo) {
   } else if (!echo.empty()) {
     WriteAll(terminal.echo_fd, echo.data(), echo.size());
   }
+}
+
+// Takes the `size` bytes at `data`, output of the program, to go out with the next write.
+void Hold(const char* data, std::size_t size) {
+  if (terminal.output_is_echo_terminal) terminal.editor.Shown(data, size);
+  terminal.held.append(data, size);
 }
 
 Result WriteHeld() {
@@ -336,12 +342,13 @@ void CloseStandardStreams() {
   if (terminal.owned) terminal_mode::GiveBack();
 }
 
-Result ReadInput(char* buffer, std::size_t size, std::size_t& count, void (*show_output)()) {
+Result ReadInput(const char* shown, std::size_t shown_size, char* buffer, std::size_t size,
+                 std::size_t& count) {
+  // The prompt first: keys typed ahead are echoed after it.
+  Hold(shown, shown_size);
   line_editor::Editor& editor = terminal.editor;
   if (terminal.owned) {
     if (!editor.HasLine()) {
-      // The prompt first: keys typed ahead are echoed after it.
-      show_output();
       const Result edited =
           Serve([&](std::string& echo, bool complete) { return editor.Edit(echo, complete); });
       if (!edited.ok()) return edited;
@@ -349,7 +356,6 @@ Result ReadInput(char* buffer, std::size_t size, std::size_t& count, void (*show
     count = editor.TakeLine(buffer, size);
     return kOk;
   }
-  show_output();
   const Result written = WriteHeld();
   if (!written.ok()) return written;
   for (;;) {
@@ -390,8 +396,8 @@ Result ClearTerminal() {
   return kOk;
 }
 
-Result PauseTerminal(void (*show_waiting_line)()) {
-  show_waiting_line();
+Result PauseTerminal(const char* waiting_line, std::size_t size) {
+  Hold(waiting_line, size);
   if (terminal.owned) {
     const Result waited =
         Serve([](std::string&, bool complete) { return terminal.editor.TakeKeyPress(complete); });

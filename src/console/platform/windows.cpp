@@ -157,8 +157,10 @@ void CloseStandardStreams() {
   RestoreCodePages();
 }
 
-Result ReadInput(char* buffer, std::size_t size, std::size_t& count, void (*show_output)()) {
-  show_output();
+Result ReadInput(const char* shown, std::size_t shown_size, char* buffer, std::size_t size,
+                 std::size_t& count) {
+  const Result written = WriteOutput(shown, shown_size);
+  if (!written.ok()) return Writing(written);
   if (console.input_is_console) return ReadConsoleText(buffer, size, count);
   const int n = _read(0, buffer, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
   if (n < 0) return Result{std::strerror(errno)};
@@ -232,8 +234,9 @@ bool IsKeyPress(const INPUT_RECORD& record) {
 }
 
 // The program's own waiting line, one key read as the console's input events, and the line end.
-Result PauseThroughTheConsole(void (*show_waiting_line)()) {
-  show_waiting_line();
+Result PauseThroughTheConsole(const char* waiting_line, std::size_t size) {
+  const Result written = WriteOutput(waiting_line, size);
+  if (!written.ok()) return Writing(written);
   for (;;) {
     INPUT_RECORD record;
     DWORD count = 0;
@@ -255,9 +258,9 @@ Result ClearTerminal() {
   return ClearThroughTheConsole();
 }
 
-Result PauseTerminal(void (*show_waiting_line)()) {
+Result PauseTerminal(const char* waiting_line, std::size_t size) {
   if (std::system("pause") == 0) return kOk;
-  return PauseThroughTheConsole(show_waiting_line);
+  return PauseThroughTheConsole(waiting_line, size);
 }
 
 }  // namespace platform
