@@ -6,13 +6,17 @@
 #include "line_editor.h"
 
 #include <gtest/gtest.h>
+#include <locale.h>
+#include <wchar.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "compare.h"
 #include "editor_terminal.h"
 #include "keys.h"
+#include "unicode_width.h"
 
 namespace {
 
@@ -28,6 +32,8 @@ const std::string kZhang = "\xe5\xbc\xa0", kSan = "\xe4\xb8\x89", kLi = "\xe6\x9
 const std::string kGbZhang = "\xd5\xc5", kGbSan = "\xc8\xfd", kGbLi = "\xc0\xee";
 // A combining acute accent, U+0301, on each.
 const std::string kAcute = "\xcc\x81", kGbAcute = "\x81\x30\xbc\x37";
+// A wide emoji, U+1F600, and the variation selector that asks for its emoji style, U+FE0F.
+const std::string kGrin = "\xf0\x9f\x98\x80", kEmojiStyle = "\xef\xb8\x8f";
 
 using namespace keys;
 
@@ -146,6 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
         WidthCase{"Ascii", kUtf8, "a", 1}, WidthCase{"ControlAsCaret", kUtf8, "\x01", 2},
         WidthCase{"Degree", kUtf8, "\xc2\xb0", 1}, WidthCase{"Pound", kUtf8, "\xc2\xa3", 1},
         WidthCase{"Section", kUtf8, "\xc2\xa7", 1}, WidthCase{"CombiningAcute", kUtf8, kAcute, 0},
+        WidthCase{"NoBreakSpace", kUtf8, "\xc2\xa0", 1},
+        WidthCase{"InvertedQuestionMark", kUtf8, "\xc2\xbf", 1},
         WidthCase{"ZeroWidthSpace", kUtf8, "\xe2\x80\x8b", 0},
         WidthCase{"HangulJamoFirst", kUtf8, "\xe1\x84\x80", 2},
         WidthCase{"HangulJamoLastWide", kUtf8, "\xe1\x85\x9f", 2},
@@ -158,6 +166,12 @@ INSTANTIATE_TEST_SUITE_P(
         WidthCase{"LastWideCjkSymbol", kUtf8, "\xe3\x80\xbe", 2},
         WidthCase{"HalfFillSpace", kUtf8, "\xe3\x80\xbf", 1},
         WidthCase{"FullwidthComma", kUtf8, "\xef\xbc\x8c", 2},
+        WidthCase{"FullwidthYen", kUtf8, "\xef\xbf\xa5", 2},
+        WidthCase{"FullwidthWon", kUtf8, "\xef\xbf\xa6", 2},
+        WidthCase{"HalfwidthLightVertical", kUtf8, "\xef\xbf\xa8", 1},
+        WidthCase{"VariationSelector15", kUtf8, "\xef\xb8\x8e", 0},
+        WidthCase{"VariationSelector16", kUtf8, "\xef\xb8\x8f", 0},
+        WidthCase{"AfterVariationSelectors", kUtf8, "\xef\xb8\x90", 2},
         WidthCase{"ParenthesizedIdeographOne", kUtf8, "\xe3\x88\xa0", 2},
         WidthCase{"Ideograph9FA6", kUtf8, "\xe9\xbe\xa6", 2},
         WidthCase{"Ideograph9FFF", kUtf8, "\xe9\xbf\xbf", 2},
@@ -195,6 +209,54 @@ INSTANTIATE_TEST_SUITE_P(
         WidthCase{"GbUnassignedBmpIndex", kGb, "\x84\x31\xa5\x30", 1},
         WidthCase{"GbBeyondUnicode", kGb, "\xe3\x32\x9a\x36", 1}),
     [](const auto& info) { return info.param.label; });
+
+#if defined(__GLIBC__)
+// The tables give every character the columns the C library's wcwidth gives it in a UTF-8 locale
+// (the terminals' widths, U+FE0F's 0 among them: an emoji with it takes the emoji's columns).
+// Where wcwidth knows no width (a control, a code point not assigned) the tables give 1, but for
+// the supplementary ideographic planes, wide throughout, assigned or not (all but the two
+// noncharacters at each plane's end).
+TEST(WidthTest, AgreesWithTheCLibrary) {
+  locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  if (utf8 == nullptr) utf8 = newlocale(LC_CTYPE_MASK, "zh_CN.UTF-8", nullptr);
+  ASSERT_NE(utf8, nullptr) << "no UTF-8 locale";
+  const locale_t before = uselocale(utf8);
+  std::string differences;
+  char32_t first = 0;
+  int first_ours = 0, first_theirs = 0;
+  const auto report = [&](char32_t last) {
+    char text[96];
+    std::snprintf(text, sizeof text, "U+%04X..U+%04X: %d columns, the C library's %d\n",
+                  static_cast<unsigned>(first), static_cast<unsigned>(last), first_ours,
+                  first_theirs);
+    differences += text;
+  };
+  bool differing = false;
+  // From U+0001: NUL, which wcwidth gives 0, is a control like the others.
+  for (char32_t code = 1; code <= 0x10FFFF; ++code) {
+    if (code >= 0xD800 && code <= 0xDFFF) continue;
+    const int theirs = wcwidth(static_cast<wchar_t>(code));
+    const bool ideographic_plane = code >= 0x20000 && code <= 0x3FFFF && (code & 0xFFFF) <= 0xFFFD;
+    const int expected = theirs >= 0 ? theirs : ideographic_plane ? 2 : 1;
+    const int ours = line_editor::CodeWidth(code);
+    const bool differs = ours != expected;
+    if (differing && (!differs || ours != first_ours || theirs != first_theirs)) {
+      report(code - 1);
+      differing = false;
+    }
+    if (differs && !differing) {
+      first = code;
+      first_ours = ours;
+      first_theirs = theirs;
+      differing = true;
+    }
+  }
+  if (differing) report(0x10FFFF);
+  uselocale(before);
+  freelocale(utf8);
+  EXPECT_TEXT(differences, "");
+}
+#endif
 
 // ---- Editing -----------------------------------------------------------------------------------
 
@@ -346,6 +408,27 @@ std::vector<EditCase> KeyCases(Charset charset) {
       EditCase{"ShiftLeftIsLeft", charset, "ab cd\x1b[1;2DX", "", "ab cX|d", {"> ab cXd"}},
       EditCase{"AltLeftIsLeft", charset, "ab cd\x1b[1;3DX", "", "ab cX|d", {"> ab cXd"}},
       EditCase{"CtrlShiftLeftGoesByWords", charset, "ab cd\x1b[1;6DX", "", "ab X|cd", {"> ab Xcd"}},
+      EditCase{"CtrlAltLeftGoesByWords", charset, "ab cd\x1b[1;7DX", "", "ab X|cd", {"> ab Xcd"}},
+      EditCase{
+          "CtrlAltShiftLeftGoesByWords", charset, "ab cd\x1b[1;8DX", "", "ab X|cd", {"> ab Xcd"}},
+      EditCase{"CtrlShiftRightGoesByWords",
+               charset,
+               "ab cd" + kHome + "\x1b[1;6CX",
+               "",
+               "abX| cd",
+               {"> abX cd"}},
+      EditCase{"CtrlAltRightGoesByWords",
+               charset,
+               "ab cd" + kHome + "\x1b[1;7CX",
+               "",
+               "abX| cd",
+               {"> abX cd"}},
+      EditCase{"CtrlAltShiftRightGoesByWords",
+               charset,
+               "ab cd" + kHome + "\x1b[1;8CX",
+               "",
+               "abX| cd",
+               {"> abX cd"}},
       EditCase{"CtrlDeleteIsDelete", charset, "ab" + kHome + "\x1b[3;5~", "", "|b", {"> b"}},
       EditCase{"EndOfFileHandsTheTextOver", charset, "ab\x04", "[ab]", "|", {"> ab"}},
       EditCase{"EndOfFileHandsTheWholeLineOver",
@@ -379,6 +462,7 @@ std::vector<EditCase> KeyCases(Charset charset) {
                "",
                "abX|c",
                {"> abc^R", "abXc"}},
+      EditCase{"ReprintDrawsTheLineAtOnce", charset, "abc\x12", "", "abc|", {"> abc^R", "abc"}},
       EditCase{"TypedTabIsStoredAndShownAsSpaces", charset, "a\tb", "", "a\tb|", {"> a     b"}},
       EditCase{"CtrlGIsIgnored",
                charset,
@@ -478,6 +562,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "\xc2\xb0|\xc2\xa7",
                  {"> \xc2\xb0\xc2\xa7"}},
+        EditCase{"LatinOneSymbolsAreShownAsThemselves",
+                 kUtf8,
+                 "a\xc2\xa0"
+                 "b\xc2\xbf\xc2\x9f",
+                 "",
+                 "a\xc2\xa0"
+                 "b\xc2\xbf\xc2\x9f|",
+                 {"> a\xc2\xa0"
+                  "b\xc2\xbf?"}},
+        EditCase{"EmojiWithVariationSelectorIsErasedWhole",
+                 kUtf8,
+                 "a" + kGrin + kEmojiStyle + "\x7f",
+                 "",
+                 "a|",
+                 {"> a"}},
         EditCase{"CombiningMarkMovesWithItsCharacter",
                  kUtf8,
                  "e" + kAcute + kLeft + "x",
@@ -835,6 +934,13 @@ INSTANTIATE_TEST_SUITE_P(
                  kGbZhang + "a|" + kGbSan,
                  {">", kGbZhang + "a", kGbSan},
                  3},
+        EditCase{"EmojiWithVariationSelectorWrapsWhole",
+                 kUtf8,
+                 "ab" + kGrin + kEmojiStyle + "c" + kLeft + kLeft + "X",
+                 "",
+                 "abX|" + kGrin + kEmojiStyle + "c",
+                 {"> abX", kGrin + kEmojiStyle + "c"},
+                 5},
         EditCase{"GbFourByteWideAtTheRowsEnd",
                  kGb,
                  "ab\x95\x32\x82\x36",
@@ -1011,6 +1117,72 @@ TEST(LineEditorTest, ResizeWithALongPromptGoesUpToItsFirstRow) {
   terminal.Resize(4);
   EXPECT_EQ(Rows(terminal), (std::vector<std::string>{"prom", "pt>", kZhang + "ab", "c"}));
   EXPECT_TEXT(terminal.Check(), "");
+}
+
+// The line is drawn again from the cursor's row up, not from the line's last row: the rows above
+// the prompt stay.
+TEST(LineEditorTest, ResizeWithTheCursorOnAnUpperRowKeepsTheRowsAbove) {
+  EditorTerminal terminal(kUtf8, 5);
+  terminal.Output("one\ntwo\n> ");
+  terminal.Type("abcdefghijkl" + kHome);
+  ASSERT_EQ(Rows(terminal), (std::vector<std::string>{"one", "two", "> abc", "defgh", "ijkl"}));
+  terminal.Resize(8);
+  EXPECT_EQ(Rows(terminal), (std::vector<std::string>{"one", "two", "> abcdef", "ghijkl"}));
+  EXPECT_TEXT(terminal.Check(), "");
+  terminal.Type("X\n");
+  EXPECT_TEXT(terminal.lines(), "[Xabcdefghijkl\n]");
+}
+
+// A row text that fills its row exactly leaves the terminal's cursor waiting on that row: a
+// resize draws it again from there, whether it comes before the read has drawn anything, while
+// the read waits, after a line handed over without a line end that filled the row, or with the
+// echo off (nothing drawn after the row text) after a resize that made the row text fill its row.
+TEST(LineEditorTest, ResizeAfterAFullRowTextKeepsTheRowsAbove) {
+  const struct {
+    const char* label;
+    std::string output;
+    const char* typed;  // nullptr: the resize comes before the read
+    std::string row;
+  } cases[] = {
+      {"before the read", "one\ntwo\nabcde", nullptr, "abcde"},
+      {"while the read waits", "one\ntwo\nabcde", "", "abcde"},
+      {"after a line handed over", "one\ntwo\n> ", "abc\x04", "> abc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EditorTerminal terminal(kUtf8, 5);
+    terminal.Output(c.output);
+    if (c.typed) terminal.Type(c.typed);
+    terminal.Resize(6);
+    EXPECT_EQ(Rows(terminal), (std::vector<std::string>{"one", "two", c.row}));
+    terminal.Type("x");
+    EXPECT_EQ(Rows(terminal), (std::vector<std::string>{"one", "two", c.row + "x"}));
+    EXPECT_TEXT(terminal.Check(), "");
+  }
+  SCOPED_TRACE("with the echo off");
+  line_editor::Keys keys = SaneKeys();
+  keys.echo = false;
+  EditorTerminal terminal(kUtf8, 10, keys);
+  terminal.Output("one\ntwo\nabcde");
+  terminal.Type("x");
+  terminal.Resize(5);
+  EXPECT_EQ(Rows(terminal), (std::vector<std::string>{"one", "two", "abcde"}));
+  terminal.Resize(4);
+  EXPECT_EQ(Rows(terminal), (std::vector<std::string>{"one", "two", "abcd", "e"}));
+  EXPECT_TEXT(terminal.Check(), "");
+}
+
+// A tab in the row text stops at the row's last column, as the terminal stops it; the line typed
+// after it starts where the terminal's cursor is.
+TEST(LineEditorTest, TabInTheRowTextStopsAtTheLastColumn) {
+  for (int width : {6, 8}) {
+    SCOPED_TRACE(width);
+    EditorTerminal terminal(kUtf8, width);
+    terminal.Output("title\n\t    ");
+    terminal.Type("ab");
+    EXPECT_EQ(Rows(terminal), (std::vector<std::string>{"title", "", "   ab"}));
+    EXPECT_TEXT(terminal.Check(), "");
+  }
 }
 
 TEST(LineEditorTest, RedrawShowsTheRowAndTheLineAgain) {
