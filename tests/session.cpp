@@ -22,7 +22,7 @@
 namespace {
 
 struct Config {
-  std::string full, lite, points, host, runner, slow_shell_mode;
+  std::string full, lite, points, host, runner, slow_shell_mode, stack_overflow;
   bool crlf = false;
 };
 Config config;
@@ -71,6 +71,10 @@ const std::string& RunnerPath() {
 
 const std::string& SlowShellModePath() {
   return Given(config.slow_shell_mode, "--slow-shell-mode");
+}
+
+const std::string& StackOverflowPath() {
+  return config.stack_overflow;
 }
 
 namespace {
@@ -235,6 +239,8 @@ int main(int argc, char** argv) {
       config.runner = value("--runner=");
     } else if (arg.rfind("--slow-shell-mode=", 0) == 0) {
       config.slow_shell_mode = value("--slow-shell-mode=");
+    } else if (arg.rfind("--stack-overflow=", 0) == 0) {
+      config.stack_overflow = value("--stack-overflow=");
     } else if (arg == "--crlf") {
       config.crlf = true;
     } else {

@@ -9,6 +9,8 @@
 //   --runner=PATH            optional loader to start them with (wine for the Windows build)
 //   --slow-shell-mode=PATH   a library that slows the programs' change to a line mode
 //                            (programs/slow_shell_mode.cpp), preloaded by one terminal test
+//   --stack-overflow=PATH    a program that takes the terminal and overflows its stack
+//                            (programs/stack_overflow.cpp); not built with the sanitizers
 //   --crlf                   the programs write Windows text-mode line ends
 #pragma once
 
@@ -40,6 +42,8 @@ const std::string& ConsoleHostPath();
 // The loader that starts the programs, or "" when they start on their own.
 const std::string& RunnerPath();
 const std::string& SlowShellModePath();
+// "" where the build has no such program.
+const std::string& StackOverflowPath();
 
 // How a standard stream reaches the program.
 enum class Stream {

@@ -43,12 +43,22 @@ void TakeTheTerminal(int) {
   tcsetpgrp(STDIN_FILENO, getpgrp());
 }
 
+// The job the shell-like parent runs, for its signal handlers.
+pid_t job = -1;
+
+// SIGUSR2 to the shell-like parent: it brings the job, running in the background, to the
+// foreground, as `fg` does.
+void GiveTheTerminal(int) {
+  tcsetpgrp(STDIN_FILENO, job);
+  kill(-job, SIGCONT);
+}
+
 // The part of a shell that runs one job in the foreground: it hands the terminal to the job,
 // takes it back when the job stops, says so, and on the next line typed continues the job in
-// the foreground; a line "kill" instead ends it where it is, as `kill %1` does (SIGTERM, then
-// SIGCONT so that a stopped job takes it).
-[[noreturn]] void RunAsJob(const TerminalStart& start) {
-  const pid_t job = fork();
+// the foreground; a line "bg" instead continues it in the background, and a line "kill" ends it
+// where it is, as `kill %1` does (SIGTERM, then SIGCONT so that a stopped job takes it).
+[[noreturn]] void RunAsJob(const TerminalStart& start, const termios& shell_mode) {
+  job = fork();
   if (job == 0) {
     setpgid(0, 0);
     signal(SIGTTOU, SIG_IGN);
@@ -59,6 +69,7 @@ void TakeTheTerminal(int) {
   setpgid(job, job);
   signal(SIGTTOU, SIG_IGN);
   signal(SIGUSR1, TakeTheTerminal);
+  signal(SIGUSR2, GiveTheTerminal);
   for (;;) {
     int status = 0;
     if (waitpid(job, &status, WUNTRACED) < 0) {
@@ -68,6 +79,7 @@ void TakeTheTerminal(int) {
     if (!WIFSTOPPED(status))
       _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     tcsetpgrp(STDIN_FILENO, getpgrp());
+    if (start.stop_sets_shell_mode) tcsetattr(STDIN_FILENO, TCSANOW, &shell_mode);
     const char kStopped[] = "[stopped]\n";
     if (write(STDOUT_FILENO, kStopped, sizeof kStopped - 1) < 0) _exit(126);
     std::string line;
@@ -76,7 +88,7 @@ void TakeTheTerminal(int) {
       line += c;
     if (line == "kill") {
       kill(-job, SIGTERM);
-    } else {
+    } else if (line != "bg") {
       tcsetpgrp(STDIN_FILENO, job);
     }
     kill(-job, SIGCONT);
@@ -124,7 +136,7 @@ Terminal::Terminal(const TerminalStart& start) {
       ioctl(STDIN_FILENO, TIOCNOTTY);
       signal(SIGHUP, SIG_DFL);
     }
-    if (start.as_job) RunAsJob(start);
+    if (start.as_job) RunAsJob(start, shell_mode_);
     Exec(start);
   }
 }

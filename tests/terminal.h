@@ -17,8 +17,12 @@ struct TerminalStart {
   std::vector<int> ignored_signals;      // started with these ignored, as by nohup
   // Started the way a shell starts a job: by a parent in the same session, in a process group
   // of its own that is the terminal's foreground group, so that Ctrl-Z really stops it. The
-  // parent continues it in the foreground after each stop once a line is typed.
+  // parent continues it in the foreground after each stop once a line is typed ("bg": in the
+  // background); SIGUSR2 to the parent brings the job, running in the background, to the
+  // foreground as `fg` does.
   bool as_job = false;
+  // For a job: at each stop the parent puts the shell's mode back itself, as bash does.
+  bool stop_sets_shell_mode = false;
   std::string input_file;   // when set, the standard input instead of the terminal
   std::string output_file;  // when set, the standard output instead of the terminal
   bool nonblocking =
@@ -75,6 +79,10 @@ class Terminal {
 
   // Changes the window's size, as a terminal emulator does when its window is resized.
   void Resize(unsigned short rows, unsigned short columns);
+
+  // The terminal's foreground process group: the program's, or the parent's while a job runs in
+  // the background. The program's is the id of its process.
+  pid_t ForegroundGroup() const { return tcgetpgrp(master_); }
 
   // Sends `signal_number` to the process the terminal was opened for: the program, or for a job
   // the shell-like parent.
