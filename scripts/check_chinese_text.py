@@ -156,6 +156,36 @@ def split_spans(text, spans):
     return findings
 
 
+# A number or a name (a key, a command, an encoding) and the Chinese word it belongs to.
+NAME = "A-Za-z0-9←→↑↓"
+IDEOGRAPH = "\u4e00-\u9fff"
+CUT = re.compile(f"[{NAME}]\n[{IDEOGRAPH}]|[{IDEOGRAPH}]\n[{NAME}]")
+
+
+def text_column(line):
+    """Where the text of a rendered line starts: after its indent and, on the first line of a
+    tagged paragraph, after the tag and the gap that follows it."""
+    tagged = re.match(r"( *)(\S{1,12}) {2,}(?=\S)", line)
+    if tagged:
+        return tagged.end()
+    return len(line) - len(line.lstrip(" "))
+
+
+def cut_names(lines):
+    """The lines of one rendering where a line break parts a number or a name from the Chinese
+    word beside it ("大于 1 / 的数字"): the page ties them with \\~."""
+    findings = []
+    for number, (line, following) in enumerate(zip(lines, lines[1:]), 1):
+        if not following.strip() or text_column(line) > len(following) - len(following.lstrip(" ")):
+            continue
+        # A tag alone on its line is followed by the paragraph, indented further: no cut.
+        if len(following) - len(following.lstrip(" ")) != text_column(line):
+            continue
+        if CUT.search(line.rstrip()[-1:] + "\n" + following.lstrip()[:1]):
+            findings.append((number, f"{line.strip()} / {following.strip()}"))
+    return findings
+
+
 def check_rendered(where, columns, page_source, rendered):
     findings = []
     lines = rendered.splitlines()
@@ -165,6 +195,8 @@ def check_rendered(where, columns, page_source, rendered):
             findings.append(f"{at}: {width(line)} columns wide: {line.strip()}")
         if line.rstrip().endswith(tuple(OPENING)):
             findings.append(f"{at}: ends in an opening bracket: {line.strip()}")
+    findings += [f"{where} at {columns} columns, line {number}: a number or a name cut from its "
+                 f"words: {cut}" for number, cut in cut_names(lines)]
     # A quoted text may go on on the next line, so the spaces are looked for in the whole text.
     text = "\n".join(line.strip() for line in lines)
     findings += [f"{where} at {columns} columns: a space inside a Chinese sentence: {found!r}"
