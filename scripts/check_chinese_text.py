@@ -24,8 +24,13 @@ page is checked as well as `man -l`'s rendering; in the source, an opening brack
 Chinese character must be followed by \\& (without it groff may break right after the bracket).
 
 A Windows guide is read in Notepad, which shows every character as it is: a UTF-8 byte order
-mark, CR LF line ends, lines no wider than 80 columns, and no Markdown markup (headings, list
-marks, tables, code marks, emphasis, links).
+mark, CR LF line ends, lines no wider than 80 columns, no Markdown markup (headings, list
+marks, tables, code marks, emphasis, links), and no word split over two lines, since Notepad
+shows every line break (the words looked for are the guide's own, in WORDS).
+
+In a manual page, a number or a name (a key, a command, an encoding) stays on the line of the
+Chinese word beside it: the page ties them with \\~, and every rendering is checked for a line
+break between the two.
 
 Prints every finding and fails when there is one.
 """
@@ -156,6 +161,36 @@ def split_spans(text, spans):
     return findings
 
 
+# A number or a name (a key, a command, an encoding) and the Chinese word it belongs to.
+NAME = "A-Za-z0-9←→↑↓"
+IDEOGRAPH = "\u4e00-\u9fff"
+CUT = re.compile(f"[{NAME}]\n[{IDEOGRAPH}]|[{IDEOGRAPH}]\n[{NAME}]")
+
+
+def text_column(line):
+    """Where the text of a rendered line starts: after its indent and, on the first line of a
+    tagged paragraph, after the tag and the gap that follows it."""
+    tagged = re.match(r"( *)(\S{1,12}) {2,}(?=\S)", line)
+    if tagged:
+        return tagged.end()
+    return len(line) - len(line.lstrip(" "))
+
+
+def cut_names(lines):
+    """The lines of one rendering where a line break parts a number or a name from the Chinese
+    word beside it ("大于 1 / 的数字"): the page ties them with \\~."""
+    findings = []
+    for number, (line, following) in enumerate(zip(lines, lines[1:]), 1):
+        if not following.strip() or text_column(line) > len(following) - len(following.lstrip(" ")):
+            continue
+        # A tag alone on its line is followed by the paragraph, indented further: no cut.
+        if len(following) - len(following.lstrip(" ")) != text_column(line):
+            continue
+        if CUT.search(line.rstrip()[-1:] + "\n" + following.lstrip()[:1]):
+            findings.append((number, f"{line.strip()} / {following.strip()}"))
+    return findings
+
+
 def check_rendered(where, columns, page_source, rendered):
     findings = []
     lines = rendered.splitlines()
@@ -165,6 +200,8 @@ def check_rendered(where, columns, page_source, rendered):
             findings.append(f"{at}: {width(line)} columns wide: {line.strip()}")
         if line.rstrip().endswith(tuple(OPENING)):
             findings.append(f"{at}: ends in an opening bracket: {line.strip()}")
+    findings += [f"{where} at {columns} columns, line {number}: a number or a name cut from its "
+                 f"words: {cut}" for number, cut in cut_names(lines)]
     # A quoted text may go on on the next line, so the spaces are looked for in the whole text.
     text = "\n".join(line.strip() for line in lines)
     findings += [f"{where} at {columns} columns: a space inside a Chinese sentence: {found!r}"
@@ -210,6 +247,21 @@ def check_installed(columns, mandir):
     return check_rendered(f"man -L zh_CN linden from {mandir}", columns, source, rendered)
 
 
+# The words of the Windows guide, each of which a line break must not split.
+WORDS = """
+程序 文件 文件夹 文件资源管理器 资源管理器 控制台 窗口 通讯录 联系人 用户名 账户 账户中心
+账户明细 明细 会员 会员商城 商城 高级会员 超级会员 会员等级 等级 点券 价格 购买 充值
+菜单 主菜单 选项 界面 提示 提示语 输入 输入法 输入项 半角 全角 数字 文字 汉字 字符 制表符
+空格 回车 回车键 方向键 光标 行首 行尾 粘贴 暂停 清屏 清空 删除 添加 显示 查找 修改 恢复
+返回 退出 启动 运行 安装 解压 解压缩 双击 单击 右键 标题栏 属性 字体 选项卡 代码页 编码
+简体中文 中文 英文 新宋体 微软拼音 命令 命令提示符 命令解释器 地址栏 数字签名 签名
+姓名 性别 年龄 电话号码 家庭住址 字母 大小写 表情符号 问号 信息 设置 配置文件 外观
+告别语 重命名 错位 源代码 构建 版本 说明 网络 系统 语言 列表 负数 整数 最大值 最小值
+标题 退出状态 完整版 精简版 登录 任意 任意键 按键 内容 全部 丢失 确认 立即 执行 同名
+第一个 五项 一部分 计算机 记事本 开发人员 详细 方法 位置 桌面 其他 默认 之后 之前 以外
+""".split()
+
+
 MARKUP = [
     (re.compile(r"^#"), "a Markdown heading"),
     (re.compile(r"^\s*[-*+] "), "a Markdown list mark"),
@@ -221,6 +273,19 @@ MARKUP = [
 ]
 
 
+def split_words(lines):
+    """The words of WORDS that a line break splits: one part ending a line, the rest starting
+    the next (after its indent)."""
+    findings = []
+    for number, (line, following) in enumerate(zip(lines, lines[1:]), 1):
+        before, after = line.rstrip(), following.lstrip()
+        for word in WORDS:
+            if any(before.endswith(word[:cut]) and after.startswith(word[cut:])
+                   for cut in range(1, len(word))):
+                findings.append(f"{number}: {word!r} split over two lines")
+    return findings
+
+
 def check_notepad(path):
     data = open(path, "rb").read()
     findings = []
@@ -229,6 +294,7 @@ def check_notepad(path):
     if re.search(rb"(?<!\r)\n|\r(?!\n)", data):
         findings.append(f"{path}: a line end that is not CR LF")
     text = data.decode("utf-8-sig").replace("\r\n", "\n")
+    findings += [f"{path}:{finding}" for finding in split_words(text.split("\n"))]
     for number, line in enumerate(text.split("\n"), 1):
         at = f"{path}:{number}"
         if width(line) > 80:
