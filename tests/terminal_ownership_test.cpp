@@ -218,4 +218,20 @@ TEST(TerminalOwnershipTest, TerminalThatIsNotTheControllingOne) {
   }
 }
 
+// A terminal that may not understand the requests about pastes (TERM dumb, empty or unset)
+// gets none: the whole run shows the program's texts and nothing else.
+TEST(TerminalOwnershipTest, NoPasteRequestsWhereTheTerminalMayNotUnderstandThem) {
+  for (const std::string term : {"TERM=dumb", "TERM=", "TERM"}) {
+    TerminalStart start = Lite();
+    start.environment.push_back(term);
+    Terminal terminal(start);
+    ASSERT_TEXT(terminal.Next(kUtf8LiteMenu), kUtf8LiteMenu) << term;
+    terminal.Answer("0\n", UntilKey(false, Farewell()));
+    terminal.Type("x");
+    EXPECT_TEXT(terminal.During(500), "\r\n") << term;
+    ExpectExited(terminal);
+    EXPECT_TRUE(SameMode(terminal.Mode(), terminal.ShellMode())) << term;
+  }
+}
+
 }  // namespace
