@@ -224,17 +224,29 @@ line_editor::Keys EditingKeys(const termios& shell) {
   return keys;
 }
 
-// The terminal's width in columns; 0 when it does not say.
+// The terminal's width in columns. A window nobody sized (0 x 0: a serial line, a terminal
+// opened from a pipe) is as wide as COLUMNS says, else 80 columns.
 int TerminalWidth() {
   winsize size{};
-  if (ioctl(terminal.echo_fd, TIOCGWINSZ, &size) != 0) return 0;
-  return size.ws_col;
+  if (ioctl(terminal.echo_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  const char* columns = std::getenv("COLUMNS");
+  if (columns) {
+    char* end = nullptr;
+    const long value = std::strtol(columns, &end, 10);
+    if (end != columns && *end == '\0' && value > 0 && value <= 0xffff)
+      return static_cast<int>(value);
+  }
+  return 80;
 }
 
-// Whether two descriptors are open on the same terminal.
+// Whether two descriptors are open on the same terminal. The program's controlling terminal has
+// a second name, /dev/tty, with a device number of its own: two descriptors whose terminal is the
+// controlling one are on one terminal whatever their names.
 bool SameTerminal(int x, int y) {
   struct stat a, b;
-  return fstat(x, &a) == 0 && fstat(y, &b) == 0 && a.st_rdev == b.st_rdev;
+  if (fstat(x, &a) == 0 && fstat(y, &b) == 0 && a.st_rdev == b.st_rdev) return true;
+  const pid_t session = getsid(0);
+  return session >= 0 && tcgetsid(x) == session && tcgetsid(y) == session;
 }
 
 // Feeds the editor from the terminal until `done` says the wait is over; `done` takes the echo
