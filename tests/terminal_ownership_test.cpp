@@ -343,6 +343,63 @@ INSTANTIATE_TEST_SUITE_P(
                       50, 30, "    Qabcdefghijklmnopqrstuvwxy\nzabcdefghijklmnopqrst0123\n"}),
     [](const auto& info) { return info.param.label; });
 
+// A window made narrower while the program is stopped, which no resize signal tells it (the
+// shell has the terminal then): continued in the foreground, the line is drawn again for the
+// width the window has, and an edit at its start keeps to those rows.
+TEST(TerminalOwnershipTest, WidthChangedWhileStoppedIsReadWhenContinued) {
+  TerminalStart start = Lite();
+  start.argv = {ProgramPath(Program::Full)};
+  start.as_job = true;
+  start.columns = 40;
+  Terminal terminal(start);
+  ASSERT_TEXT(terminal.Next(kPastesOn + kUtf8Login), kPastesOn + kUtf8Login);
+  const std::string letters = Letters(50);
+  terminal.Type(letters);
+  const std::string typed = terminal.Until("0123");
+  terminal.Type("\x1a");
+  const std::string stopped = terminal.Until("[stopped]\r\n");
+  terminal.Resize(25, 20);
+  terminal.Type("\n");
+  const std::string continued = terminal.Until("0123");
+  terminal.Type("\x01Q\n");
+  const std::string echo = EchoBefore(terminal, UntilTheGreetingsKey("Q" + letters));
+  screen_model::Screen screen(line_editor::Charset::kUtf8, 40);
+  Draw(screen, kUtf8Login + typed + stopped);
+  screen.Resize(20);
+  Draw(screen, continued + echo);
+  EXPECT_TEXT(Rows(screen, 3),
+              "    abcdefghijklmnop\nklmnopqrst0123[stopp\n\n"
+              "    Qabcdefghijklmno\npqrstuvwxyzabcdefghi\njklmnopqrst0123\n");
+}
+
+// A terminal that is not the program's controlling one signals no resize at all: the width is
+// read again before each edit, and the line drawn again when it changed. Each key is drawn
+// before the next is typed, so that each move to the line's start and back keeps to its rows.
+TEST(TerminalOwnershipTest, WidthOfATerminalThatIsNotTheControllingOneIsReadBeforeEachEdit) {
+  TerminalStart start = Lite();
+  start.argv = {ProgramPath(Program::Full)};
+  start.controlling_terminal = false;
+  start.columns = 40;
+  Terminal terminal(start);
+  ASSERT_TEXT(terminal.Next(kPastesOn + kUtf8Login), kPastesOn + kUtf8Login);
+  const std::string letters = Letters(50);
+  terminal.Type(letters);
+  const std::string typed = terminal.Until("0123");
+  terminal.Resize(25, 20);
+  std::string edited;
+  for (const char* key : {"\x01", "Q", "Y"}) {
+    terminal.Type(key);
+    edited += terminal.During(200);
+  }
+  terminal.Type("\n");
+  const std::string echo = EchoBefore(terminal, UntilTheGreetingsKey("QY" + letters));
+  screen_model::Screen screen(line_editor::Charset::kUtf8, 40);
+  Draw(screen, kUtf8Login + typed);
+  screen.Resize(20);
+  Draw(screen, edited + echo);
+  EXPECT_TEXT(Rows(screen, 3), "    QYabcdefghijklmn\nopqrstuvwxyzabcdefgh\nijklmnopqrst0123\n");
+}
+
 // A terminal that may not understand the requests about pastes (TERM dumb, empty or unset)
 // gets none: the whole run shows the program's texts and nothing else.
 TEST(TerminalOwnershipTest, NoPasteRequestsWhereTheTerminalMayNotUnderstandThem) {

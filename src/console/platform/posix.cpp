@@ -252,8 +252,9 @@ bool SameTerminal(int x, int y) {
 // Feeds the editor from the terminal until `done` says the wait is over; `done` takes the echo
 // to append to and whether a key cut short at the queue's end is to be taken as it is. Bytes
 // are read whenever the program waits, so every key reaches the editor, in order; a stop and
-// continue or a resize, also one just before the wait, ends the wait through the wake
-// descriptor.
+// continue or a resize, also one just before the wait, ends the wait through the wake descriptor. A
+// terminal that is not the controlling one signals no resize: its width is read again before each
+// edit.
 template <typename Done>
 Result Serve(Done done) {
   // The rest of a key (an escape sequence, a character) comes at once; a short wait tells a
@@ -266,6 +267,7 @@ Result Serve(Done done) {
   bool complete = false;
   for (;;) {
     echo.clear();
+    if (!terminal_mode::Controlling()) editor.SetWidth(TerminalWidth(), echo);
     const bool finished = done(echo, complete);
     Echo(echo);
     if (finished) return kOk;
@@ -289,8 +291,15 @@ Result Serve(Done done) {
     if (FD_ISSET(wake, &set)) {
       const terminal_mode::Events events = terminal_mode::TakeEvents();
       echo.clear();
-      if (events.resized) editor.SetWidth(TerminalWidth(), echo);
-      if (events.continued) editor.Redraw(echo);
+      if (events.continued) {
+        // No resize reaches a stopped program: the width is read again, and the row drawn whole
+        // where the cursor is now (below what the shell wrote), not from where the line was.
+        std::string drawn_below;
+        editor.SetWidth(TerminalWidth(), drawn_below);
+        editor.Redraw(echo);
+      } else if (events.resized) {
+        editor.SetWidth(TerminalWidth(), echo);
+      }
       // Drawn only in the foreground (as it is now); once back there the row is drawn again.
       if (terminal_mode::InForeground()) Echo(echo);
     }

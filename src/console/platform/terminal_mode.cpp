@@ -322,6 +322,10 @@ void GiveBack() {
   RemoveHandlers();
 }
 
+bool Controlling() {
+  return state.job_control;
+}
+
 bool InForeground() {
   return ForegroundNow();
 }

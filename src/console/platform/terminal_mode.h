@@ -33,6 +33,10 @@ const termios& ShellMode();
 // Puts the terminal back as Take found it and removes the handlers. Safe to call more than once.
 void GiveBack();
 
+// Whether the terminal is the program's controlling one, whose resizes the kernel signals (to
+// the foreground only: none reach the program while it is stopped or in the background).
+bool Controlling();
+
 // Whether the program may use the terminal now: it is in the terminal's foreground, or the
 // terminal has no job control.
 bool InForeground();
