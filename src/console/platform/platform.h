@@ -79,7 +79,9 @@ Result ClearTerminal();
 // Shows a waiting line, waits for one key typed at the terminal the input is attached to, and
 // ends the line. The line is the system's own where it has one; otherwise `show_waiting_line`
 // writes the program's, once keys typed no longer echo. Input already buffered by the console's
-// reads stays where it is, and keys typed ahead stay for the next read. The terminal is left in
+// reads stays where it is, and keys typed ahead stay for the next read; at a POSIX terminal no
+// more than the key is read, so what is typed on after it stays for whoever reads the terminal
+// next (the shell, once the program has ended). The terminal is left in
 // the mode it had, also when a signal ends the program during the wait, and a signal the
 // program was started with ignored stays ignored.
 Result PauseTerminal(void (*show_waiting_line)());

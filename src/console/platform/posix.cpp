@@ -249,14 +249,17 @@ bool SameTerminal(int x, int y) {
   return session >= 0 && tcgetsid(x) == session && tcgetsid(y) == session;
 }
 
+// The most a read takes from the terminal while a line is edited.
+constexpr std::size_t kReadSize = 4096;
+
 // Feeds the editor from the terminal until `done` says the wait is over; `done` takes the echo
 // to append to and whether a key cut short at the queue's end is to be taken as it is. Bytes
-// are read whenever the program waits, so every key reaches the editor, in order; a stop and
-// continue or a resize, also one just before the wait, ends the wait through the wake descriptor. A
-// terminal that is not the controlling one signals no resize: its width is read again before each
-// edit.
+// are read whenever the program waits, at most `read_size` at a time, so every key reaches the
+// editor, in order; a stop and continue or a resize, also one just before the wait, ends the
+// wait through the wake descriptor. A terminal that is not the controlling one signals no
+// resize: its width is read again before each edit.
 template <typename Done>
-Result Serve(Done done) {
+Result Serve(std::size_t read_size, Done done) {
   // The rest of a key (an escape sequence, a character) comes at once; a short wait tells a
   // lone Esc.
   constexpr int kRestOfKey = 100;      // milliseconds
@@ -304,8 +307,8 @@ Result Serve(Done done) {
       if (terminal_mode::InForeground()) Echo(echo);
     }
     if (!FD_ISSET(STDIN_FILENO, &set)) continue;
-    char typed[4096];
-    const ssize_t n = read(STDIN_FILENO, typed, sizeof typed);
+    char typed[kReadSize];
+    const ssize_t n = read(STDIN_FILENO, typed, std::min(read_size, kReadSize));
     if (n > 0) {
       editor.Queue(typed, static_cast<std::size_t>(n));
     } else if (n == 0) {
@@ -363,8 +366,8 @@ Result ReadInput(char* buffer, std::size_t size, std::size_t& count, void (*show
     if (!editor.HasLine()) {
       // The prompt first: keys typed ahead are echoed after it.
       show_output();
-      const Result edited =
-          Serve([&](std::string& echo, bool complete) { return editor.Edit(echo, complete); });
+      const Result edited = Serve(
+          kReadSize, [&](std::string& echo, bool complete) { return editor.Edit(echo, complete); });
       if (!edited.ok()) return edited;
     }
     count = editor.TakeLine(buffer, size);
@@ -414,8 +417,10 @@ Result ClearTerminal() {
 Result PauseTerminal(void (*show_waiting_line)()) {
   show_waiting_line();
   if (terminal.owned) {
-    const Result waited =
-        Serve([](std::string&, bool complete) { return terminal.editor.TakeKeyPress(complete); });
+    // A byte at a time: what follows the key stays in the terminal for whoever reads next (the
+    // shell, after the farewell). A pause needs one key, whose bytes come together.
+    const Result waited = Serve(
+        1, [](std::string&, bool complete) { return terminal.editor.TakeKeyPress(complete); });
     if (!waited.ok()) return waited;
   }
   return Writing(WriteOutput("\n", 1));
