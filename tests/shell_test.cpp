@@ -318,4 +318,22 @@ TEST(ShellTest, SecondRunWhileTheFirstHasTheTerminal) {
   }
 }
 
+// Keys typed on after the key that ends the farewell's pause, in the same burst, stay in the
+// terminal: the shell reads them as its next command line, here " echo hi" after the space that
+// ends the pause.
+TEST(ShellTest, KeysTypedOnAfterThePausesKeyReachTheShell) {
+  for (const std::string name : {"bash", "dash"}) {
+    Shell shell(name);
+    shell.Type(ProgramPath(Program::Lite) + "\n");
+    ToTheMenu(shell, Program::Lite);
+    shell.Type("0\n");
+    shell.Await(u8"欢迎下次使用!\r\n\r\n请按任意键继续. . .");
+    shell.Type(" echo hi\n");
+    // Typed while the program had echo off, the line is not shown again.
+    const std::string shown = "\r\n" + kPastesOff + kPrompt + "hi\r\n" + kPrompt;
+    EXPECT_TEXT(shell.terminal().Until("hi\r\n" + kPrompt, 3000), shown) << name;
+    shell.ExpectModeAsFound();
+  }
+}
+
 }  // namespace

@@ -121,8 +121,15 @@ Terminal::Terminal(const TerminalStart& start) {
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ == 0) {
     if (start.shell_mode) tcsetattr(STDIN_FILENO, TCSANOW, &shell_mode_);
-    for (const std::string& variable : start.environment)
-      putenv(const_cast<char*>(variable.c_str()));
+    // A terminal that understands every request the programs make, whatever the test's own.
+    setenv("TERM", "xterm", 1);
+    for (const std::string& variable : start.environment) {
+      if (variable.find('=') == std::string::npos) {
+        unsetenv(variable.c_str());
+      } else {
+        putenv(const_cast<char*>(variable.c_str()));
+      }
+    }
     if (!start.directory.empty() && chdir(start.directory.c_str()) != 0) _exit(125);
     // No core file from a SIGQUIT.
     rlimit no_core{0, 0};

@@ -11,10 +11,11 @@
 
 // How the program is started.
 struct TerminalStart {
-  std::vector<std::string> argv;         // the program and its arguments
-  std::vector<std::string> environment;  // NAME=VALUE, set on top of the test's own
-  std::string directory;                 // where it starts; empty for the test's own
-  std::vector<int> ignored_signals;      // started with these ignored, as by nohup
+  std::vector<std::string> argv;  // the program and its arguments
+  // NAME=VALUE, set on top of the test's own (where TERM is xterm); a bare NAME is unset.
+  std::vector<std::string> environment;
+  std::string directory;             // where it starts; empty for the test's own
+  std::vector<int> ignored_signals;  // started with these ignored, as by nohup
   // Started the way a shell starts a job: by a parent in the same session, in a process group
   // of its own that is the terminal's foreground group, so that Ctrl-Z really stops it. The
   // parent continues it in the foreground after each stop once a line is typed ("bg": in the

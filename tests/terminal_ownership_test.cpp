@@ -2,15 +2,19 @@
 // reaches the program's editor, also while the program draws or its output is held; pastes the
 // terminal brackets are text, and no key at a pause; a continue draws the row again only after
 // a real stop; the shell's mode is back after every way out, also on a terminal that is not the
-// program's controlling one.
+// program's controlling one; the window's width learnt wherever it may have changed unsignalled
+// or is not given at all, and one terminal known under two names.
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "compare.h"
 #include "expected.h"
+#include "screen_model.h"
 #include "session.h"
 #include "terminal.h"
 
@@ -215,6 +219,200 @@ TEST(TerminalOwnershipTest, TerminalThatIsNotTheControllingOne) {
       terminal.Answer("2\n", "\x1b[H\x1b[2J\x1b[3J" + kUtf8LiteMenu);
       Leave(terminal);
     }
+  }
+}
+
+// The full edition's login prompt as a UTF-8 terminal shows it, and what follows a name entered
+// there up to the greeting's waiting line.
+const std::string kUtf8Login = ShownOn(false, kLoginPrompt);
+std::string UntilTheGreetingsKey(const std::string& name) {
+  return UntilKey(false, Greeting(name));
+}
+
+// Reads what the terminal shows until it ends with `screen`, and returns what came before it.
+std::string EchoBefore(Terminal& terminal, const std::string& screen) {
+  const std::string shown = terminal.Until(screen);
+  if (shown.size() < screen.size() ||
+      shown.compare(shown.size() - screen.size(), screen.size(), screen) != 0) {
+    ADD_FAILURE() << "waited in vain for the screen; shown " << ::testing::PrintToString(shown);
+    return shown;
+  }
+  return shown.substr(0, shown.size() - screen.size());
+}
+
+// Draws `bytes` on `screen`, the requests about pastes, which draw nothing, left out.
+void Draw(screen_model::Screen& screen, std::string bytes) {
+  for (const std::string& request : {kPastesOn, kPastesOff}) {
+    for (std::size_t at; (at = bytes.find(request)) != std::string::npos;)
+      bytes.erase(at, request.size());
+  }
+  screen.Draw(bytes);
+}
+
+// The rows of `screen` from `first` on, the empty ones at the end left out, one per line, and
+// anything the screen could not draw.
+std::string Rows(const screen_model::Screen& screen, int first) {
+  std::vector<std::string> rows = screen.Rows(first);
+  while (!rows.empty() && rows.back().empty())
+    rows.pop_back();
+  std::string text;
+  for (const std::string& row : rows)
+    text += row + "\n";
+  return text + screen.errors();
+}
+
+// A name of `count` characters: the alphabet over and over, then 0123, the end its echo is
+// known by.
+std::string Letters(std::size_t count) {
+  std::string letters;
+  for (std::size_t i = 0; i + 4 < count; ++i)
+    letters += static_cast<char>('a' + i % 26);
+  return letters + "0123";
+}
+
+// A name that wraps, typed at the login prompt, then Ctrl-A, Q and Enter: the line is drawn
+// again from its start, which is after the prompt on the prompt's row, at the terminal's width.
+struct LoginLineCase {
+  std::string label;
+  std::function<void(TerminalStart&)> start;
+  std::size_t letters;
+  int width;         // the columns the terminal shows
+  std::string rows;  // from the prompt's on, when Enter is typed
+};
+void PrintTo(const LoginLineCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class LoginLineTest : public ::testing::TestWithParam<LoginLineCase> {};
+
+TEST_P(LoginLineTest, EditedAtItsStartIsDrawnOnItsOwnRows) {
+  const LoginLineCase& c = GetParam();
+  TerminalStart start = StartIn(ProgramPath(Program::Full), "C.UTF-8");
+  c.start(start);
+  Terminal terminal(start);
+  ASSERT_TEXT(terminal.Next(kPastesOn + kUtf8Login), kPastesOn + kUtf8Login);
+  const std::string letters = Letters(c.letters);
+  terminal.Type(letters);
+  const std::string typed = terminal.Until("0123");
+  terminal.Type("\x01Q\n");
+  const std::string echo = EchoBefore(terminal, UntilTheGreetingsKey("Q" + letters));
+  screen_model::Screen screen(line_editor::Charset::kUtf8, c.width);
+  Draw(screen, kUtf8Login + typed + echo);
+  EXPECT_TEXT(Rows(screen, 3), c.rows);
+  terminal.Type("x");
+  terminal.Until(u8"└----------------┘\r\n");
+  terminal.Answer("0\n", UntilKey(false, Farewell()));
+  terminal.Type("x");
+  EXPECT_TEXT(terminal.Next("\r\n" + kPastesOff), "\r\n" + kPastesOff);
+  ExpectExited(terminal);
+  EXPECT_TRUE(SameMode(terminal.Mode(), terminal.ShellMode()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoginLineTest,
+    ::testing::Values(
+        // The input or the output opened as /dev/tty, the program's controlling terminal under
+        // a name of its own: the prompt the output wrote is on the row the line starts on.
+        LoginLineCase{"InputFromDevTty",
+                      [](TerminalStart& start) {
+                        start.columns = 20;
+                        start.input_file = "/dev/tty";
+                      },
+                      30, 20, "    Qabcdefghijklmno\npqrstuvwxyz0123\n"},
+        LoginLineCase{"OutputToDevTty",
+                      [](TerminalStart& start) {
+                        start.columns = 20;
+                        start.output_file = "/dev/tty";
+                      },
+                      30, 20, "    Qabcdefghijklmno\npqrstuvwxyz0123\n"},
+        // A window nobody sized (0 x 0) is as wide as COLUMNS says, else 80 columns.
+        LoginLineCase{
+            "NoSizeTakes80",
+            [](TerminalStart& start) {
+              start.rows = start.columns = 0;
+              start.environment.push_back("COLUMNS");
+            },
+            100, 80,
+            "    Qabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvw"
+            "\nxyzabcdefghijklmnopqr0123\n"},
+        LoginLineCase{"NoSizeTakesColumns",
+                      [](TerminalStart& start) {
+                        start.rows = start.columns = 0;
+                        start.environment.push_back("COLUMNS=30");
+                      },
+                      50, 30, "    Qabcdefghijklmnopqrstuvwxy\nzabcdefghijklmnopqrst0123\n"}),
+    [](const auto& info) { return info.param.label; });
+
+// A window made narrower while the program is stopped, which no resize signal tells it (the
+// shell has the terminal then): continued in the foreground, the line is drawn again for the
+// width the window has, and an edit at its start keeps to those rows.
+TEST(TerminalOwnershipTest, WidthChangedWhileStoppedIsReadWhenContinued) {
+  TerminalStart start = Lite();
+  start.argv = {ProgramPath(Program::Full)};
+  start.as_job = true;
+  start.columns = 40;
+  Terminal terminal(start);
+  ASSERT_TEXT(terminal.Next(kPastesOn + kUtf8Login), kPastesOn + kUtf8Login);
+  const std::string letters = Letters(50);
+  terminal.Type(letters);
+  const std::string typed = terminal.Until("0123");
+  terminal.Type("\x1a");
+  const std::string stopped = terminal.Until("[stopped]\r\n");
+  terminal.Resize(25, 20);
+  terminal.Type("\n");
+  const std::string continued = terminal.Until("0123");
+  terminal.Type("\x01Q\n");
+  const std::string echo = EchoBefore(terminal, UntilTheGreetingsKey("Q" + letters));
+  screen_model::Screen screen(line_editor::Charset::kUtf8, 40);
+  Draw(screen, kUtf8Login + typed + stopped);
+  screen.Resize(20);
+  Draw(screen, continued + echo);
+  EXPECT_TEXT(Rows(screen, 3),
+              "    abcdefghijklmnop\nklmnopqrst0123[stopp\n\n"
+              "    Qabcdefghijklmno\npqrstuvwxyzabcdefghi\njklmnopqrst0123\n");
+}
+
+// A terminal that is not the program's controlling one signals no resize at all: the width is
+// read again before each edit, and the line drawn again when it changed. Each key is drawn
+// before the next is typed, so that each move to the line's start and back keeps to its rows.
+TEST(TerminalOwnershipTest, WidthOfATerminalThatIsNotTheControllingOneIsReadBeforeEachEdit) {
+  TerminalStart start = Lite();
+  start.argv = {ProgramPath(Program::Full)};
+  start.controlling_terminal = false;
+  start.columns = 40;
+  Terminal terminal(start);
+  ASSERT_TEXT(terminal.Next(kPastesOn + kUtf8Login), kPastesOn + kUtf8Login);
+  const std::string letters = Letters(50);
+  terminal.Type(letters);
+  const std::string typed = terminal.Until("0123");
+  terminal.Resize(25, 20);
+  std::string edited;
+  for (const char* key : {"\x01", "Q", "Y"}) {
+    terminal.Type(key);
+    edited += terminal.During(200);
+  }
+  terminal.Type("\n");
+  const std::string echo = EchoBefore(terminal, UntilTheGreetingsKey("QY" + letters));
+  screen_model::Screen screen(line_editor::Charset::kUtf8, 40);
+  Draw(screen, kUtf8Login + typed);
+  screen.Resize(20);
+  Draw(screen, edited + echo);
+  EXPECT_TEXT(Rows(screen, 3), "    QYabcdefghijklmn\nopqrstuvwxyzabcdefgh\nijklmnopqrst0123\n");
+}
+
+// A terminal that may not understand the requests about pastes (TERM dumb, empty or unset)
+// gets none: the whole run shows the program's texts and nothing else.
+TEST(TerminalOwnershipTest, NoPasteRequestsWhereTheTerminalMayNotUnderstandThem) {
+  for (const std::string term : {"TERM=dumb", "TERM=", "TERM"}) {
+    TerminalStart start = Lite();
+    start.environment.push_back(term);
+    Terminal terminal(start);
+    ASSERT_TEXT(terminal.Next(kUtf8LiteMenu), kUtf8LiteMenu) << term;
+    terminal.Answer("0\n", UntilKey(false, Farewell()));
+    terminal.Type("x");
+    EXPECT_TEXT(terminal.During(500), "\r\n") << term;
+    ExpectExited(terminal);
+    EXPECT_TRUE(SameMode(terminal.Mode(), terminal.ShellMode())) << term;
   }
 }
 

@@ -83,9 +83,10 @@ Result ClearTerminal();
 // ends the line. The line is the system's own where it has one; otherwise the program's, the
 // `size` bytes at `waiting_line` in the form the output shows. Everything written before has
 // been handed to WriteOutput. Input already buffered by the console's reads stays where it is,
-// and keys typed ahead stay for the next read. The terminal is left in the mode it had, also when
-// a signal ends the program during the wait, and a signal the program was started with ignored
-// stays ignored.
+// and keys typed ahead stay for the next read; at a POSIX terminal no more than the key is read,
+// so what is typed on after it stays for whoever reads the terminal next (the shell, once the
+// program has ended). The terminal is left in the mode it had, also when a signal ends the
+// program during the wait, and a signal the program was started with ignored stays ignored.
 Result PauseTerminal(const char* waiting_line, std::size_t size);
 
 }  // namespace platform

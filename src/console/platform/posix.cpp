@@ -230,26 +230,42 @@ line_editor::Keys EditingKeys(const termios& shell) {
   return keys;
 }
 
-// The terminal's width in columns; 0 when it does not say.
+// The terminal's width in columns. A window nobody sized (0 x 0: a serial line, a terminal
+// opened from a pipe) is as wide as COLUMNS says, else 80 columns.
 int TerminalWidth() {
   winsize size{};
-  if (ioctl(terminal.echo_fd, TIOCGWINSZ, &size) != 0) return 0;
-  return size.ws_col;
+  if (ioctl(terminal.echo_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  const char* columns = std::getenv("COLUMNS");
+  if (columns) {
+    char* end = nullptr;
+    const long value = std::strtol(columns, &end, 10);
+    if (end != columns && *end == '\0' && value > 0 && value <= 0xffff)
+      return static_cast<int>(value);
+  }
+  return 80;
 }
 
-// Whether two descriptors are open on the same terminal.
+// Whether two descriptors are open on the same terminal. The program's controlling terminal has
+// a second name, /dev/tty, with a device number of its own: two descriptors whose terminal is the
+// controlling one are on one terminal whatever their names.
 bool SameTerminal(int x, int y) {
   struct stat a, b;
-  return fstat(x, &a) == 0 && fstat(y, &b) == 0 && a.st_rdev == b.st_rdev;
+  if (fstat(x, &a) == 0 && fstat(y, &b) == 0 && a.st_rdev == b.st_rdev) return true;
+  const pid_t session = getsid(0);
+  return session >= 0 && tcgetsid(x) == session && tcgetsid(y) == session;
 }
+
+// The most a read takes from the terminal while a line is edited.
+constexpr std::size_t kReadSize = 4096;
 
 // Feeds the editor from the terminal until `done` says the wait is over; `done` takes the echo
 // to append to and whether a key cut short at the queue's end is to be taken as it is. Bytes
-// are read whenever the program waits, so every key reaches the editor, in order; a stop and
-// continue or a resize, also one just before the wait, ends the wait through the wake
-// descriptor.
+// are read whenever the program waits, at most `read_size` at a time, so every key reaches the
+// editor, in order; a stop and continue or a resize, also one just before the wait, ends the
+// wait through the wake descriptor. A terminal that is not the controlling one signals no
+// resize: its width is read again before each edit.
 template <typename Done>
-Result Serve(Done done) {
+Result Serve(std::size_t read_size, Done done) {
   // The rest of a key (an escape sequence, a character) comes at once; a short wait tells a
   // lone Esc.
   constexpr int kRestOfKey = 100;      // milliseconds
@@ -260,6 +276,7 @@ Result Serve(Done done) {
   bool complete = false;
   for (;;) {
     echo.clear();
+    if (!terminal_mode::Controlling()) editor.SetWidth(TerminalWidth(), echo);
     const bool finished = done(echo, complete);
     Echo(echo);
     if (finished) return kOk;
@@ -283,14 +300,21 @@ Result Serve(Done done) {
     if (FD_ISSET(wake, &set)) {
       const terminal_mode::Events events = terminal_mode::TakeEvents();
       echo.clear();
-      if (events.resized) editor.SetWidth(TerminalWidth(), echo);
-      if (events.continued) editor.Redraw(echo);
+      if (events.continued) {
+        // No resize reaches a stopped program: the width is read again, and the row drawn whole
+        // where the cursor is now (below what the shell wrote), not from where the line was.
+        std::string drawn_below;
+        editor.SetWidth(TerminalWidth(), drawn_below);
+        editor.Redraw(echo);
+      } else if (events.resized) {
+        editor.SetWidth(TerminalWidth(), echo);
+      }
       // Drawn only in the foreground (as it is now); once back there the row is drawn again.
       if (terminal_mode::InForeground()) Echo(echo);
     }
     if (!FD_ISSET(STDIN_FILENO, &set)) continue;
-    char typed[4096];
-    const ssize_t n = read(STDIN_FILENO, typed, sizeof typed);
+    char typed[kReadSize];
+    const ssize_t n = read(STDIN_FILENO, typed, std::min(read_size, kReadSize));
     if (n > 0) {
       editor.Queue(typed, static_cast<std::size_t>(n));
     } else if (n == 0) {
@@ -349,8 +373,8 @@ Result ReadInput(const char* shown, std::size_t shown_size, char* buffer, std::s
   line_editor::Editor& editor = terminal.editor;
   if (terminal.owned) {
     if (!editor.HasLine()) {
-      const Result edited =
-          Serve([&](std::string& echo, bool complete) { return editor.Edit(echo, complete); });
+      const Result edited = Serve(
+          kReadSize, [&](std::string& echo, bool complete) { return editor.Edit(echo, complete); });
       if (!edited.ok()) return edited;
     }
     count = editor.TakeLine(buffer, size);
@@ -399,8 +423,10 @@ Result ClearTerminal() {
 Result PauseTerminal(const char* waiting_line, std::size_t size) {
   Hold(waiting_line, size);
   if (terminal.owned) {
-    const Result waited =
-        Serve([](std::string&, bool complete) { return terminal.editor.TakeKeyPress(complete); });
+    // A byte at a time: what follows the key stays in the terminal for whoever reads next (the
+    // shell, after the farewell). A pause needs one key, whose bytes come together.
+    const Result waited = Serve(
+        1, [](std::string&, bool complete) { return terminal.editor.TakeKeyPress(complete); });
     if (!waited.ok()) return waited;
   }
   return Writing(WriteOutput("\n", 1));

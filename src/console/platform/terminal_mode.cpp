@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <iterator>
 
@@ -37,7 +39,7 @@ struct State {
   int input = -1;
   // Where the requests about pastes go: a descriptor of its own on the terminal, non-blocking,
   // so that a terminal whose output is held (Ctrl-S) cannot keep a handler from ending the
-  // program.
+  // program. None (-1) for a terminal that may not understand them, which would show them.
   int requests = -1;
   // The terminal is the program's controlling one: the foreground decides who may change it.
   bool job_control = false;
@@ -68,7 +70,7 @@ bool ForegroundNow() {
 // Writes a request to the terminal, giving up after a fifth of a second where its output is
 // held or full: a request lost is better than a program that does not end.
 void Send(const char* text, std::size_t size) {
-  for (int waits = 0; size > 0;) {
+  for (int waits = 0; state.requests >= 0 && size > 0;) {
     const ssize_t n = write(state.requests, text, size);
     if (n > 0) {
       text += n;
@@ -254,6 +256,13 @@ bool OpenWakePipe() {
   return true;
 }
 
+// A terminal that names no type, or the type that has no controls, may show the requests about
+// pastes as text.
+bool UnderstandsPasteRequests() {
+  const char* type = std::getenv("TERM");
+  return type && *type && std::strcmp(type, "dumb") != 0;
+}
+
 termios ProgramMode(const termios& shell) {
   termios program = shell;
   // IEXTEN off too: some kernels take literal-next and discard themselves while it is on.
@@ -269,7 +278,7 @@ bool Take(int input, int echo) {
   termios probe;
   if (tcgetattr(input, &probe) != 0 || !OpenWakePipe()) return false;
   state.input = input;
-  if (state.requests < 0) {
+  if (state.requests < 0 && UnderstandsPasteRequests()) {
     const char* name = ttyname(echo);
     state.requests = name ? open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
   }
@@ -311,6 +320,10 @@ void GiveBack() {
   ShellModeBack();
   state.taken = 0;
   RemoveHandlers();
+}
+
+bool Controlling() {
+  return state.job_control;
 }
 
 bool InForeground() {

@@ -4,7 +4,9 @@
 // reaches the program's own editor, also while the program draws.
 //
 // The program's mode: non-canonical, no echo by the kernel, one byte a read, the signal keys
-// the terminal's; pastes bracketed. The shell's mode is back, and bracketed pastes off:
+// the terminal's; pastes bracketed (unless TERM is unset, empty or dumb: no requests about pastes
+// go to a terminal that may show them as text). The shell's mode is back, and bracketed pastes
+// off:
 //   - when the run ends (GiveBack), however it ends;
 //   - while the program is stopped by Ctrl-Z or SIGTSTP; after any stop (SIGSTOP's, SIGTTIN's
 //     too) a continue in the foreground sets the program's mode again;
@@ -30,6 +32,10 @@ const termios& ShellMode();
 
 // Puts the terminal back as Take found it and removes the handlers. Safe to call more than once.
 void GiveBack();
+
+// Whether the terminal is the program's controlling one, whose resizes the kernel signals (to
+// the foreground only: none reach the program while it is stopped or in the background).
+bool Controlling();
 
 // Whether the program may use the terminal now: it is in the terminal's foreground, or the
 // terminal has no job control.
