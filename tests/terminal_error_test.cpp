@@ -67,10 +67,6 @@ int Ended(Terminal& terminal) {
   return status;
 }
 
-bool ExitedWith(int status, int code) {
-  return WIFEXITED(status) && WEXITSTATUS(status) == code;
-}
-
 // ---- The line on the standard error ----------------------------------------------------------
 
 // Where the standard error goes.

@@ -162,10 +162,6 @@ termios OpenListPause(Terminal& terminal) {
   return terminal.ShellMode();
 }
 
-bool InKeyMode(const termios& mode) {
-  return (mode.c_lflag & (ICANON | ECHO)) == 0;
-}
-
 // Waits up to five seconds for the terminal to be in the key mode, or out of it; true when it is.
 bool AwaitKeyMode(const Terminal& terminal, bool key_mode) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
