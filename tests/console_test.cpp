@@ -26,6 +26,17 @@ const std::string kUser = u8"王小明";
 const std::string kUserGbk = "王小明";
 const std::string kName = u8"张三", kAddress = u8"北京";
 
+// A screen that ends with the waiting line, without it: where the system's pause writes its own.
+std::string BeforeThePause(const std::string& gbk) {
+  return gbk.substr(0, gbk.size() - kPause.size());
+}
+
+// A screen that ends with the program's own waiting line, as shown while the key is awaited: the
+// line end comes only after the key.
+std::string UntilTheKey(const std::string& gbk) {
+  return gbk.substr(0, gbk.size() - 1);
+}
+
 // "chcp & PROGRAM & echo status %errorlevel% & chcp", as a person at the prompt would type it.
 std::vector<std::string> InCmd(const std::string& program) {
   return {"cmd", "/v:on", "/c", "chcp & " + program + " & echo status !errorlevel! & chcp"};
@@ -224,9 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Table, WindowsCtrlZTest,
                                                        c.Shows(kLiteMenu);
                                                        c.Check();
                                                        c.Line("2");
-                                                       c.Shows(Head(kList) +
-                                                               "※※当前无任何联系人记录！※※\n\n" +
-                                                               kPause);
+                                                       c.Shows(kEmptyListPause);
                                                        c.Check();
                                                        c.Key("y");
                                                        c.Shows("\f" + kLiteMenu);
@@ -256,7 +265,7 @@ TEST_P(WindowsCtrlZInLineTest, IsText) {
   console.Check();
   console.Inject(records, Typed(c.typed + "\x1a 2\r"));
   // Below the line the menu twice, then the list, which clears them.
-  console.Shows(Head(kList) + "※※当前无任何联系人记录！※※\n\n" + kPause);
+  console.Shows(kEmptyListPause);
   console.Check();
   console.Key("y");
   console.Shows("\f" + kLiteMenu);
@@ -326,7 +335,7 @@ TEST(WindowsConsoleTest, ConsoleInputWithOutputToAFile) {
   WineConsole console(InCmd("linden-lite.exe > " + WindowsPath(output)));
   const std::string page = console.Page();
   console.Check();
-  const std::string list = WithCrLf(kLiteMenu + Head(kList) + "※※当前无任何联系人记录！※※\n\n");
+  const std::string list = WithCrLf(kLiteMenu + BeforeThePause(kEmptyListPause));
   const auto await_file = [&](size_t size) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (ReadFile(output).size() < size && std::chrono::steady_clock::now() < deadline)
@@ -347,7 +356,7 @@ TEST(WindowsConsoleTest, ConsoleInputWithOutputToAFile) {
   console.Key("y");
   console.Line("0");
   const std::string whole =
-      list + pause_line + WithCrLf("\f" + kLiteMenu + "\f\n欢迎下次使用!\n\n") + pause_line;
+      list + pause_line + WithCrLf("\f" + kLiteMenu + BeforeThePause(Farewell())) + pause_line;
   await_file(whole.size());
   console.Check();
   EndAtTheFarewell(console, page);
@@ -400,7 +409,7 @@ TEST(WindowsConsoleTest, WithoutTheInterpreterTheConsoleClearsAndWaits) {
   console.Shows(kLiteMenu);
   console.Check();
   console.Line("2");
-  console.Shows(Head(kList) + "※※当前无任何联系人记录！※※\n\n请按任意键继续. . .");
+  console.Shows(UntilTheKey(kEmptyListPause));
   console.Check();
   console.Quiet();
   console.Inject(records, {{true, kControlKey, 0, kLeftCtrlPressed},
@@ -415,7 +424,7 @@ TEST(WindowsConsoleTest, WithoutTheInterpreterTheConsoleClearsAndWaits) {
   console.Shows("\n\f" + kLiteMenu);
   console.Check();
   console.Line("0");
-  console.Shows("\f\n欢迎下次使用!\n\n请按任意键继续. . .");
+  console.Shows(UntilTheKey(Farewell()));
   console.Check();
   console.Quiet();
   console.Key("z");
