@@ -33,9 +33,9 @@ inline std::string Invalid(const std::string& crumb) {
   return Head(crumb) + kChoiceMessage;
 }
 
-// The list screen of an empty book, through its pause and the clear that ends it.
-inline const std::string kEmptyList =
-    Head(kList) + "※※当前无任何联系人记录！※※\n\n" + kPause + "\f";
+// The list screen of an empty book, through its pause; then with the clear that ends it.
+inline const std::string kEmptyListPause = Head(kList) + "※※当前无任何联系人记录！※※\n\n" + kPause;
+inline const std::string kEmptyList = kEmptyListPause + "\f";
 
 inline std::string Farewell() {
   return "\f\n欢迎下次使用!\n\n" + kPause;

@@ -27,7 +27,6 @@ bool IsGb(Kind kind) {
 }
 
 TerminalStart StartOn(Kind kind, Program program) {
-  // A locale that declares GB18030 by its name, installed nowhere: the terminal then is a GB one.
   TerminalStart start =
       StartIn(ProgramPath(program), IsGb(kind) ? kUninstalledGbLocale : "C.UTF-8");
   start.shell_mode = [kind](termios& mode) {
@@ -338,13 +337,7 @@ TEST(LineEditingTest, EndOfFileOnAnEmptyLineEndsTheRun) {
   const std::string login = kPastesOn + ShownOn(Kind::Utf8, expect::kLoginPrompt);
   ASSERT_TEXT(terminal.Next(login), login);
   terminal.Type("\x04");
-  const std::string farewell = ShownOn(Kind::Utf8, "\f\n欢迎下次使用!\n\n请按任意键继续. . .");
-  ASSERT_TEXT(terminal.Next(farewell), farewell);
-  terminal.Type("x");
-  EXPECT_TEXT(terminal.Next("\r\n" + kPastesOff), "\r\n" + kPastesOff);
-  const int status = terminal.Wait(5000);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-  EXPECT_TRUE(SameMode(terminal.Mode(), terminal.ShellMode()));
+  EndAtTheFarewell(terminal, "");
 }
 
 // Ctrl-D after some text hands the text over without ending the word: the answer waits for
@@ -415,8 +408,7 @@ TEST(LineEditingTest, PastedLinesReachTheReadsInOrder) {
   ASSERT_TEXT(terminal.Next(kPastesOn + ShownOn(Kind::Utf8, kLiteMenu)),
               kPastesOn + ShownOn(Kind::Utf8, kLiteMenu));
   std::string shown = terminal.TypeInPieces(script, 1024);
-  const std::string farewell =
-      ShownOn(Kind::Utf8, "\f\n欢迎下次使用!\n\n" + expect::kPause) + kPastesOff;
+  const std::string farewell = ShownOn(Kind::Utf8, Farewell()) + kPastesOff;
   const auto ends_with_farewell = [&] {
     return shown.size() >= farewell.size() &&
            shown.compare(shown.size() - farewell.size(), farewell.size(), farewell) == 0;
@@ -430,7 +422,7 @@ TEST(LineEditingTest, PastedLinesReachTheReadsInOrder) {
   EXPECT_TEXT(shown.substr(at, listing.size()), listing);
   EXPECT_TRUE(ends_with_farewell());
   const int status = terminal.Wait(5000);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_TRUE(ExitedWith(status, 0)) << "status " << status;
 }
 
 // Stopped with Ctrl-Z in the middle of a line and continued: the shell has its own mode while

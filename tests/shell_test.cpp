@@ -102,7 +102,7 @@ void ToTheMenu(Shell& shell, Program program) {
 // Leaves through the menu's 0 and the farewell's pause.
 void Leave(Shell& shell) {
   shell.Type("0\n");
-  shell.Await(u8"欢迎下次使用!\r\n\r\n请按任意键继续. . .");
+  shell.Await(UntilKey(false, expect::Farewell()));
   shell.Type("x");
   shell.Await(kPrompt);
 }

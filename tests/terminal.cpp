@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "compare.h"
+#include "expected.h"
 #include "session.h"
 
 namespace {
@@ -306,4 +307,22 @@ bool SameMode(const termios& x, const termios& y) {
 
 std::string UntilKey(bool gb_terminal, const std::string& gbk) {
   return ShownOn(gb_terminal, gbk.substr(0, gbk.size() - 1));
+}
+
+bool InKeyMode(const termios& mode) {
+  return (mode.c_lflag & (ICANON | ECHO)) == 0;
+}
+
+bool ExitedWith(int status, int code) {
+  return WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
+
+void EndAtTheFarewell(Terminal& terminal, const std::string& before, bool gb_terminal) {
+  const std::string farewell = before + UntilKey(gb_terminal, expect::Farewell());
+  ASSERT_TEXT(terminal.Next(farewell), farewell);
+  terminal.Type("x");
+  EXPECT_TEXT(terminal.Next("\r\n" + kPastesOff), "\r\n" + kPastesOff);
+  const int status = terminal.Wait(5000);
+  EXPECT_TRUE(ExitedWith(status, 0)) << "status " << status;
+  EXPECT_TRUE(SameMode(terminal.Mode(), terminal.ShellMode()));
 }

@@ -129,3 +129,14 @@ std::string ShownOn(bool gb_terminal, const std::string& gbk);
 std::string UntilKey(bool gb_terminal, const std::string& gbk);
 
 bool SameMode(const termios& x, const termios& y);
+
+// The mode of the pause and of the program's line editing: keys one at a time, no kernel echo.
+bool InKeyMode(const termios& mode);
+
+// The raw wait status `status` is that of a run that exited with `code`.
+bool ExitedWith(int status, int code);
+
+// The end of a run: the terminal shows `before`, then the farewell up to its waiting line (as a
+// GB terminal or a UTF-8 one shows it); a key ends that pause, the line end and the request that
+// turns bracketed pastes off follow, the run ends with status 0 and the shell's mode is back.
+void EndAtTheFarewell(Terminal& terminal, const std::string& before, bool gb_terminal = false);

@@ -1,7 +1,8 @@
-// The programs with their streams split between a pseudo-terminal and files or pipes: the line on
-// the standard error in the character set of where it goes, the echo for a terminal the input
-// was opened from read-only, a hang-up at a prompt while SIGHUP is ignored, and the program's
-// own texts converted only where the output is.
+// The programs with their streams split between a pseudo-terminal and files or pipes, and the
+// runs that end with an error: the line on the standard error in the character set of where it
+// goes, the echo for a terminal the input was opened from read-only, a hang-up at a prompt while
+// SIGHUP is ignored, the program's own texts converted only where the output is, and the pause
+// and the display that follow the input and the output.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -10,11 +11,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <fstream>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "compare.h"
 #include "expected.h"
@@ -23,9 +26,6 @@
 #include "typed.h"
 
 namespace {
-
-// A locale no system has, which declares GB18030 by its name: a GB terminal.
-const std::string kGbLocale = "xx_XX.GB18030";
 
 // The lite edition started by sh -c `command` in `locale`, where "$0" is the program and "$1"
 // `argument`: for the redirections a shell makes.
@@ -65,10 +65,6 @@ int Ended(Terminal& terminal) {
   const int status = terminal.Wait(5000);
   EXPECT_NE(status, kStillRunning) << "the program did not end";
   return status;
-}
-
-bool ExitedWith(int status, int code) {
-  return WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
 
 // ---- The line on the standard error ----------------------------------------------------------
@@ -117,13 +113,85 @@ TEST_P(ErrorLineTest, IsInTheCharacterSetOfWhereItGoes) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ErrorLineTest,
     ::testing::Values(ErrorLineCase{"Utf8Terminal", "C.UTF-8", Place::Terminal, false, true},
-                      ErrorLineCase{"GbTerminal", kGbLocale, Place::Terminal, false, false},
+                      ErrorLineCase{"GbTerminal", kUninstalledGbLocale, Place::Terminal, false,
+                                    false},
                       // `2>file` and `2>&1 | ...` while the output is a UTF-8 terminal, whose texts
                       // are converted: the line is not.
                       ErrorLineCase{"FileBesideAUtf8Terminal", "C.UTF-8", Place::File, true, false},
                       ErrorLineCase{"PipeBesideAUtf8Terminal", "C.UTF-8", Place::Pipe, true, false},
                       ErrorLineCase{"FileBesideAFile", "C.UTF-8", Place::File, false, false}),
     [](const auto& info) { return info.param.label; });
+
+// A read error at the pause (here the job was put in the background by its shell, with SIGTTIN
+// ignored, so that its read fails with EIO) ends the run as every read error does. The line on
+// the standard error is in the terminal's character set: UTF-8, or GBK on a GB terminal.
+TEST(TerminalTest, ReadErrorAtThePauseEndsTheRun) {
+  for (bool gb_terminal : {false, true}) {
+    TerminalStart start =
+        StartIn(ProgramPath(Program::Lite), gb_terminal ? kUninstalledGbLocale : "C.UTF-8");
+    start.as_job = true;
+    start.ignored_signals = {SIGTTIN};
+    Terminal terminal(start);
+    const std::string list = UntilKey(gb_terminal, expect::kEmptyListPause);
+    ASSERT_TEXT(terminal.Next(kPastesOn + ShownOn(gb_terminal, expect::kLiteMenu)),
+                kPastesOn + ShownOn(gb_terminal, expect::kLiteMenu));
+    terminal.Answer("2\n", list);
+    terminal.SignalStarter(SIGUSR1);  // the shell takes the terminal
+    terminal.During(100);
+    terminal.Type("x");
+    const std::string error = gb_terminal ? "linden-lite: 输入无法读取：Input/output error\r\n"
+                                          : u8"linden-lite: 输入无法读取：Input/output error\r\n";
+    EXPECT_TEXT(terminal.Next(error), error);
+    const int status = terminal.Wait(5000);
+    EXPECT_TRUE(ExitedWith(status, 1)) << "status " << status;
+  }
+}
+
+// Output to a full device, the standard error at a UTF-8 terminal: the error line is converted
+// for the terminal that shows it, though the output is not.
+TEST(TerminalTest, ErrorLineIsShownInTheTerminalsCharacterSet) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+  TerminalStart start = StartIn(ProgramPath(Program::Full), "C.UTF-8");
+  start.output_file = "/dev/full";
+  Terminal terminal(start);
+  const std::string error =
+      kPastesOn + kPastesOff + u8"linden: 输出无法写入：No space left on device\r\n";
+  EXPECT_TEXT(terminal.Next(error), error);
+  const int status = terminal.Wait(5000);
+  EXPECT_TRUE(ExitedWith(status, 1)) << "status " << status;
+}
+
+// Under a Chinese locale the system's reason is its Chinese message, in the terminal's
+// character set like the rest of the line; a locale this machine lacks is skipped.
+TEST(TerminalTest, ErrorLineGivesTheSystemsChineseReason) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+  const struct {
+    const char* locale;
+    std::string error;
+    const char* messages_only = nullptr;  // the messages in this locale, the rest in C
+  } kCases[] = {
+      {"zh_CN.UTF-8", u8"linden: 输出无法写入：设备上没有空间\r\n"},
+      {"zh_CN.GBK", "linden: 输出无法写入：设备上没有空间\r\n"},
+      {"zh_CN.UTF-8", u8"linden: 输出无法写入：设备上没有空间\r\n", "zh_CN.UTF-8"},
+  };
+  for (const auto& c : kCases) {
+    if (!std::setlocale(LC_ALL, c.locale)) {
+      std::printf("skipped %s: not installed\n", c.locale);
+      continue;
+    }
+    std::setlocale(LC_ALL, "C");
+    TerminalStart start = StartIn(ProgramPath(Program::Full), c.locale);
+    if (c.messages_only) {
+      start.environment = {"LC_ALL=", "LANG=C", std::string("LC_MESSAGES=") + c.messages_only};
+    }
+    start.output_file = "/dev/full";
+    Terminal terminal(start);
+    const std::string shown = kPastesOn + kPastesOff + c.error;
+    EXPECT_TEXT(terminal.Next(shown), shown) << c.locale;
+    const int status = terminal.Wait(5000);
+    EXPECT_TRUE(ExitedWith(status, 1)) << "status " << status;
+  }
+}
 
 // ---- A terminal opened read-only -------------------------------------------------------------
 
@@ -276,11 +344,115 @@ TEST_P(OwnTextTest, IsConvertedOnlyWhereTheOutputIs) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, OwnTextTest,
-                         ::testing::Values(ConversionCase{"FileBesideAUtf8Terminal", "C.UTF-8",
-                                                          false, false},
-                                           ConversionCase{"GbTerminal", kGbLocale, true, false},
-                                           ConversionCase{"Utf8Terminal", "C.UTF-8", true, true}),
-                         [](const auto& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(
+    Table, OwnTextTest,
+    ::testing::Values(ConversionCase{"FileBesideAUtf8Terminal", "C.UTF-8", false, false},
+                      ConversionCase{"GbTerminal", kUninstalledGbLocale, true, false},
+                      ConversionCase{"Utf8Terminal", "C.UTF-8", true, true}),
+    [](const auto& info) { return info.param.label; });
+
+// ---- Input and output apart, one at the terminal ---------------------------------------------
+
+// Waits up to five seconds for the file at `path` to hold `text`; true when it does.
+bool AwaitFile(const std::string& path, const std::string& text) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (ReadFile(path) != text) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// The pause follows the input and the display follows the output. Input from the terminal and
+// output to a file: the lines typed are edited and echoed on the terminal, the pause waits for
+// its key, and the file gets the redirected bytes.
+TEST(TerminalTest, TerminalInputWithOutputToAFile) {
+  using namespace expect;
+  const std::string path = ::testing::TempDir() + "linden_terminal_output";
+  TerminalStart start = StartIn(ProgramPath(Program::Lite), "C.UTF-8");
+  start.output_file = path;
+  Terminal terminal(start);
+  ASSERT_TEXT(terminal.Next(kPastesOn), kPastesOn);
+  ASSERT_TRUE(AwaitFile(path, kLiteMenu));
+  terminal.Answer("2\n", "");
+  const std::string listed = kLiteMenu + kEmptyList.substr(0, kEmptyList.size() - 2);
+  ASSERT_TRUE(AwaitFile(path, listed)) << "the list did not wait at its pause";
+  EXPECT_TEXT(terminal.During(300), "");
+  EXPECT_TRUE(InKeyMode(terminal.Mode()));
+  terminal.Type("x");
+  ASSERT_TRUE(AwaitFile(path, kLiteMenu + kEmptyList + kLiteMenu));
+  terminal.Answer("0\n", "");
+  const std::string farewell = Farewell();
+  ASSERT_TRUE(AwaitFile(
+      path, kLiteMenu + kEmptyList + kLiteMenu + farewell.substr(0, farewell.size() - 1)));
+  terminal.Type("y");
+  const int status = terminal.Wait();
+  EXPECT_TRUE(ExitedWith(status, 0)) << "status " << status;
+  EXPECT_TRUE(SameMode(terminal.Mode(), terminal.ShellMode()));
+  EXPECT_TEXT(ReadFile(path), kLiteMenu + kEmptyList + kLiteMenu + Farewell());
+}
+
+// Input from a file and output to a UTF-8 terminal: clears are escape sequences, texts are
+// UTF-8, and the pause does not wait.
+TEST(TerminalTest, FileInputWithOutputToATerminal) {
+  using namespace expect;
+  const std::string path = ::testing::TempDir() + "linden_terminal_input";
+  std::ofstream(path, std::ios::binary) << "2\n0\n";
+  TerminalStart start = StartIn(ProgramPath(Program::Lite), "C.UTF-8");
+  start.input_file = path;
+  Terminal terminal(start);
+  const std::string shown = ShownOn(false, kLiteMenu + kEmptyList + kLiteMenu + Farewell());
+  ASSERT_TEXT(terminal.Next(shown), shown);
+  const int status = terminal.Wait();
+  EXPECT_TRUE(ExitedWith(status, 0)) << "status " << status;
+}
+
+// The i-th of a few thousand distinct Chinese characters, as typed on a UTF-8 terminal.
+std::string ChineseCharacter(int i) {
+  return GbkToUtf8({static_cast<char>(0xb0 + i / 94), static_cast<char>(0xa1 + i % 94)});
+}
+
+// `gbk` as a UTF-8 terminal shows it, with `typed` in place of each \x01: what the user typed is
+// shown as typed.
+std::string ShownWith(const std::string& gbk, const std::vector<std::string>& typed) {
+  std::string shown = ShownOn(false, gbk);
+  std::size_t at = 0;
+  for (const std::string& bytes : typed) {
+    at = shown.find('\x01', at);
+    shown.replace(at, 1, bytes);
+    at += bytes.size();
+  }
+  return shown;
+}
+
+// A full book of contacts with Chinese fields, added from a file and listed on a UTF-8 terminal:
+// the program's texts are converted as they are written, far more than one output buffer of
+// them between two reads, and every byte arrives in order.
+TEST(TerminalTest, ListingOfAFullBookIsConvertedWhole) {
+  using namespace expect;
+  constexpr int kFullBook = 1000;
+  std::string input, shown = ShownOn(false, kLiteMenu), records;
+  std::vector<std::string> fields;
+  for (int i = 0; i < kFullBook; ++i) {
+    const std::string name = u8"张" + ChineseCharacter(i);
+    const std::string address = u8"北京" + ChineseCharacter(kFullBook - i);
+    const std::string phone = std::to_string(13800000000 + i);
+    input += typed::AddContact(name, 2, i, phone, address);
+    shown += ShownWith(Added("\x01") + "\f" + kLiteMenu, {name});
+    records += Record("\x01", 2, i, phone, "\x01");
+    fields.insert(fields.end(), {name, address});
+  }
+  input += typed::ListContacts() + typed::Leave();
+  shown += ShownWith(Head(kList) + records + kPause + "\f" + kLiteMenu + Farewell(), fields);
+
+  const std::string path = ::testing::TempDir() + "linden_full_book";
+  std::ofstream(path, std::ios::binary) << input;
+  TerminalStart start = StartIn(ProgramPath(Program::Lite), "C.UTF-8");
+  start.input_file = path;
+  Terminal terminal(start);
+  EXPECT_TEXT(terminal.Next(shown), shown);
+  const int status = terminal.Wait();
+  EXPECT_TRUE(ExitedWith(status, 0)) << "status " << status;
+}
 
 }  // namespace

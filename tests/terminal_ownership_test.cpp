@@ -29,25 +29,16 @@ std::string LastScreen(const std::string& shown) {
 }
 
 const std::string kUtf8LiteMenu = ShownOn(false, kLiteMenu);
-const std::string kUtf8ListPause =
-    UntilKey(false, Head(kList) + "※※当前无任何联系人记录！※※\n\n" + kPause);
+const std::string kUtf8ListPause = UntilKey(false, kEmptyListPause);
 
 TerminalStart Lite() {
   return StartIn(ProgramPath(Program::Lite), "C.UTF-8");
 }
 
-void ExpectExited(Terminal& terminal) {
-  const int status = terminal.Wait(5000);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-}
-
-// From a prompt of the lite menu: 0, the farewell, its key, status 0 and the shell's mode.
+// From a prompt of the lite menu: 0, the farewell and the end of the run.
 void Leave(Terminal& terminal) {
-  terminal.Answer("0\n", UntilKey(false, Farewell()));
-  terminal.Type("x");
-  EXPECT_TEXT(terminal.Next("\r\n" + kPastesOff), "\r\n" + kPastesOff);
-  ExpectExited(terminal);
-  EXPECT_TRUE(SameMode(terminal.Mode(), terminal.ShellMode()));
+  terminal.Type("0\n");
+  EndAtTheFarewell(terminal, OnTerminal("0\n"));
 }
 
 // From a pause of the lite edition: its key, the menu, then as Leave.
@@ -106,11 +97,7 @@ TEST(TerminalOwnershipTest, KeysTypedWhileTheOutputIsHeldAreEdited) {
     terminal.Type("\x13");
     terminal.Type("x\x04");
     terminal.Type("\x11");
-    const std::string farewell = "\r\n" + kClear + kUtf8LiteMenu + UntilKey(false, Farewell());
-    EXPECT_TEXT(terminal.Next(farewell), farewell);
-    terminal.Type("x");
-    EXPECT_TEXT(terminal.Next("\r\n" + kPastesOff), "\r\n" + kPastesOff);
-    ExpectExited(terminal);
+    EndAtTheFarewell(terminal, "\r\n" + kClear + kUtf8LiteMenu);
   }
 }
 

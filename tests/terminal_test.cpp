@@ -8,44 +8,18 @@
 
 #include <chrono>
 #include <clocale>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <thread>
 
 #include "compare.h"
 #include "expected.h"
 #include "session.h"
 #include "terminal.h"
-#include "typed.h"
 
 namespace {
 
-// The UTF-8 forms of the screens this test walks through.
-const std::string kUtf8Login = OnTerminal(u8"当前:登录界面\n\n※※输入你的用户名※※\n    ");
-std::string Utf8Greeting(const std::string& user) {
-  return kClear + OnTerminal(u8"\n\n\t※欢迎回家※\n\t   " + user + "\n\n") + u8"请按任意键继续. . .";
-}
-std::string Utf8Menu(const std::string& user) {
-  return OnTerminal(u8"[当前:通讯录]\n\n用户:" + user +
-                    u8"    会员等级:普通会员※\n点券:0\n\n"
-                    u8"┌----------------┐\n"
-                    u8"※ ①:添加联系人 ※\n"
-                    u8"※ ②:显示联系人 ※\n"
-                    u8"※ ③:删除联系人 ※\n"
-                    u8"※ ④:查找联系人 ※\n"
-                    u8"※ ⑤:修改联系人 ※\n"
-                    u8"※ ⑥:清空联系人 ※\n"
-                    u8"※ ⑧:￥$商城$￥ ※\n"
-                    u8"※ ⑨:账户中心〤 ※\n"
-                    u8"※ 〇:退出通讯录 ※\n"
-                    u8"└----------------┘\n");
-}
-std::string Utf8Record(const std::string& name) {
-  return OnTerminal(u8"姓名:" + name + u8"\t性别:男\t年龄:30\t电话号码:1\t家庭住址:" + name + "\n");
-}
-
-const std::string kName = u8"张三";  // typed on a UTF-8 terminal, so UTF-8 bytes
+const std::string kName = u8"张三";   // typed on a UTF-8 terminal, so UTF-8 bytes
+const std::string kNameGbk = "张三";  // the same name as the program keeps it
 
 // One of the expected screens (GBK, with a form feed for each clear) as a UTF-8 terminal shows it.
 std::string Shown(const std::string& gbk) {
@@ -53,13 +27,13 @@ std::string Shown(const std::string& gbk) {
 }
 
 TEST(TerminalTest, Utf8TerminalShowsTextsAsUtf8AndPausesForOneKey) {
+  using namespace expect;
   Terminal terminal(ProgramPath(Program::Full), "C.UTF-8");
-  ASSERT_TEXT(terminal.Next(kPastesOn + kUtf8Login), kPastesOn + kUtf8Login);
-  const termios before = terminal.ShellMode();
+  ASSERT_TEXT(terminal.Next(kPastesOn + Shown(kLoginPrompt)), kPastesOn + Shown(kLoginPrompt));
 
   // The name and the menu choice on one line: the choice waits in the buffer during the pause.
   terminal.Type(kName + " 2\n");
-  const std::string greeting = OnTerminal(kName + " 2\n") + Utf8Greeting(kName);
+  const std::string greeting = OnTerminal(kName + " 2\n") + UntilKey(false, Greeting(kNameGbk));
   ASSERT_TEXT(terminal.Next(greeting), greeting);
   EXPECT_TEXT(terminal.During(300), "") << "drew on before a key was pressed";
   const termios waiting = terminal.Mode();
@@ -68,15 +42,13 @@ TEST(TerminalTest, Utf8TerminalShowsTextsAsUtf8AndPausesForOneKey) {
   // An arrow key is one key, and none of its bytes reaches the menu.
   terminal.Type("\x1b[A");
   const std::string list =
-      OnTerminal("\n") + kClear + Utf8Menu(kName) + kClear +
-      OnTerminal(u8"[当前:通讯录>查看联系人]\n\n※※当前无任何联系人记录！※※\n\n") +
-      u8"请按任意键继续. . .";
+      OnTerminal("\n") + Shown("\f" + FullMenu(kNameGbk)) + UntilKey(false, kEmptyListPause);
   ASSERT_TEXT(terminal.Next(list), list);
   EXPECT_TRUE(SameMode(terminal.Mode(), waiting));
 
   // So is one multibyte character.
   terminal.Type(u8"é");
-  const std::string menu = OnTerminal("\n") + kClear + Utf8Menu(kName);
+  const std::string menu = OnTerminal("\n") + Shown("\f" + FullMenu(kNameGbk));
   ASSERT_TEXT(terminal.Next(menu), menu);
   EXPECT_TEXT(terminal.During(300), "") << "a key's bytes were read as a menu choice";
   // The menu waits for its line in the same mode of the program's.
@@ -95,31 +67,25 @@ TEST(TerminalTest, Utf8TerminalShowsTextsAsUtf8AndPausesForOneKey) {
                    u8">!※※\n\n1:继续添加    2:返回主菜单\n");
   ASSERT_TEXT(terminal.Next(add), add);
   terminal.Type("2 2\n");
-  const std::string listed = OnTerminal("2 2\n") + kClear + Utf8Menu(kName) + kClear +
-                             OnTerminal(u8"[当前:通讯录>查看联系人]\n\n") + Utf8Record(kName) +
-                             u8"请按任意键继续. . .";
+  const std::string listed =
+      OnTerminal("2 2\n") + Shown("\f" + FullMenu(kNameGbk)) +
+      UntilKey(false, Head(kList) + Record(kNameGbk, 1, 30, "1", kNameGbk) + kPause);
   ASSERT_TEXT(terminal.Next(listed), listed);
   terminal.Type("x");
-  std::string find = OnTerminal("\n") + kClear + Utf8Menu(kName);
+  std::string find = OnTerminal("\n") + Shown("\f" + FullMenu(kNameGbk));
   ASSERT_TEXT(terminal.Next(find), find);
   terminal.Type("4\n");
   find = OnTerminal("4\n") + kClear +
          OnTerminal(u8"[当前:通讯录>查找联系人]\n\n输入需要查找的联系人的姓名:\n");
   ASSERT_TEXT(terminal.Next(find), find);
   terminal.Type(kName + "\n");
-  find = OnTerminal(kName + "\n" + u8"※※已找到联系人!※※\n\n") + Utf8Record(kName) +
+  find = OnTerminal(kName + "\n" + u8"※※已找到联系人!※※\n\n") +
+         Shown(Record(kNameGbk, 1, 30, "1", kNameGbk)) +
          OnTerminal(u8"\n1:继续查找    2:返回主菜单\n");
   ASSERT_TEXT(terminal.Next(find), find);
 
   terminal.Type("2 0\n");
-  const std::string farewell = OnTerminal("2 0\n") + kClear + Utf8Menu(kName) + kClear +
-                               OnTerminal(u8"\n欢迎下次使用!\n\n") + u8"请按任意键继续. . .";
-  ASSERT_TEXT(terminal.Next(farewell), farewell);
-  terminal.Type("q");
-  EXPECT_TEXT(terminal.Next("\r\n" + kPastesOff), "\r\n" + kPastesOff);
-  const int status = terminal.Wait();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_TRUE(SameMode(terminal.Mode(), before));
+  EndAtTheFarewell(terminal, OnTerminal("2 0\n") + Shown("\f" + FullMenu(kNameGbk)));
 }
 
 TEST(TerminalTest, ChineseNameIsModifiedAndDeletedAsTyped) {
@@ -145,14 +111,12 @@ TEST(TerminalTest, ChineseNameIsModifiedAndDeletedAsTyped) {
                   Shown("\f" + kLiteMenu + Head(kDelete) + "输入需要删除的联系人的姓名:\n"));
   terminal.Answer(new_name + "\n", Shown(Head(kDelete) + "※※已删除联系人<") + new_name +
                                        Shown(">!※※\n\n" + kDeletePrompt));
-  terminal.Answer("2 2\n", Shown("\f" + kLiteMenu + Head(kList) +
-                                 "※※当前无任何联系人记录！※※\n\n请按任意键继续. . ."));
+  terminal.Answer("2 2\n", UntilKey(false, "\f" + kLiteMenu + kEmptyListPause));
 }
 
 // The lite edition's list screen of an empty book on a UTF-8 terminal, up to its waiting line.
 const std::string kUtf8LiteMenu = Shown(expect::kLiteMenu);
-const std::string kUtf8EmptyList = UntilKey(
-    false, expect::Head(expect::kList) + "※※当前无任何联系人记录！※※\n\n" + expect::kPause);
+const std::string kUtf8EmptyList = UntilKey(false, expect::kEmptyListPause);
 
 // Starts the lite edition on a UTF-8 terminal and opens the list screen, whose pause then waits.
 // Returns the shell's mode, which the program started in.
@@ -160,10 +124,6 @@ termios OpenListPause(Terminal& terminal) {
   EXPECT_TEXT(terminal.Next(kPastesOn + kUtf8LiteMenu), kPastesOn + kUtf8LiteMenu);
   terminal.Answer("2\n", kUtf8EmptyList);
   return terminal.ShellMode();
-}
-
-bool InKeyMode(const termios& mode) {
-  return (mode.c_lflag & (ICANON | ECHO)) == 0;
 }
 
 // Waits up to five seconds for the terminal to be in the key mode, or out of it; true when it is.
@@ -176,16 +136,13 @@ bool AwaitKeyMode(const Terminal& terminal, bool key_mode) {
   return true;
 }
 
-// After the key that ends the pause: the menu, then the farewell, one more key and status 0.
+// After the key that ends the pause: the menu, then the farewell and the end of the run.
 void LeaveThroughTheFarewell(Terminal& terminal, const std::string& key = "x") {
   terminal.Type(key);
   const std::string menu = OnTerminal("\n") + kClear + kUtf8LiteMenu;
   ASSERT_TEXT(terminal.Next(menu), menu);
-  terminal.Answer("0\n", UntilKey(false, expect::Farewell()));
-  terminal.Type(" ");
-  EXPECT_TEXT(terminal.Next("\r\n" + kPastesOff), "\r\n" + kPastesOff);
-  const int status = terminal.Wait();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  terminal.Type("0\n");
+  EndAtTheFarewell(terminal, OnTerminal("0\n"));
 }
 
 struct SignalCase {
@@ -336,12 +293,8 @@ TEST(TerminalTest, StopAtAPromptAfterAPause) {
   EXPECT_TRUE(SameMode(terminal.Mode(), before));
   terminal.Answer("\n", DrawnAgain(""));
   EXPECT_TRUE(AwaitKeyMode(terminal, true));
-  terminal.Answer("0\n", UntilKey(false, expect::Farewell()));
-  terminal.Type(" ");
-  EXPECT_TEXT(terminal.Next("\r\n" + kPastesOff), "\r\n" + kPastesOff);
-  const int status = terminal.Wait(5000);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-  EXPECT_TRUE(SameMode(terminal.Mode(), before));
+  terminal.Type("0\n");
+  EndAtTheFarewell(terminal, OnTerminal("0\n"));
 }
 
 // A program that leads its own session (ssh -t, tmux new, exec) cannot be stopped: the kernel
@@ -385,79 +338,6 @@ TEST(TerminalTest, ContinueWhileEndingLeavesTheShellsMode) {
   EXPECT_TRUE(SameMode(terminal.Mode(), terminal.ShellMode()));
 }
 
-// A read error at the pause (here the job was put in the background by its shell, with SIGTTIN
-// ignored, so that its read fails with EIO) ends the run as every read error does. The line on
-// the standard error is in the terminal's character set: UTF-8, or GBK on a GB terminal.
-TEST(TerminalTest, ReadErrorAtThePauseEndsTheRun) {
-  for (bool gb_terminal : {false, true}) {
-    TerminalStart start =
-        StartIn(ProgramPath(Program::Lite), gb_terminal ? kUninstalledGbLocale : "C.UTF-8");
-    start.as_job = true;
-    start.ignored_signals = {SIGTTIN};
-    Terminal terminal(start);
-    const std::string list =
-        UntilKey(gb_terminal,
-                 expect::Head(expect::kList) + "※※当前无任何联系人记录！※※\n\n" + expect::kPause);
-    ASSERT_TEXT(terminal.Next(kPastesOn + ShownOn(gb_terminal, expect::kLiteMenu)),
-                kPastesOn + ShownOn(gb_terminal, expect::kLiteMenu));
-    terminal.Answer("2\n", list);
-    terminal.SignalStarter(SIGUSR1);  // the shell takes the terminal
-    terminal.During(100);
-    terminal.Type("x");
-    const std::string error = gb_terminal ? "linden-lite: 输入无法读取：Input/output error\r\n"
-                                          : u8"linden-lite: 输入无法读取：Input/output error\r\n";
-    EXPECT_TEXT(terminal.Next(error), error);
-    const int status = terminal.Wait(5000);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
-  }
-}
-
-// Output to a full device, the standard error at a UTF-8 terminal: the error line is converted
-// for the terminal that shows it, though the output is not.
-TEST(TerminalTest, ErrorLineIsShownInTheTerminalsCharacterSet) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
-  TerminalStart start = StartIn(ProgramPath(Program::Full), "C.UTF-8");
-  start.output_file = "/dev/full";
-  Terminal terminal(start);
-  const std::string error =
-      kPastesOn + kPastesOff + u8"linden: 输出无法写入：No space left on device\r\n";
-  EXPECT_TEXT(terminal.Next(error), error);
-  const int status = terminal.Wait(5000);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
-}
-
-// Under a Chinese locale the system's reason is its Chinese message, in the terminal's
-// character set like the rest of the line; a locale this machine lacks is skipped.
-TEST(TerminalTest, ErrorLineGivesTheSystemsChineseReason) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
-  const struct {
-    const char* locale;
-    std::string error;
-    const char* messages_only = nullptr;  // the messages in this locale, the rest in C
-  } kCases[] = {
-      {"zh_CN.UTF-8", u8"linden: 输出无法写入：设备上没有空间\r\n"},
-      {"zh_CN.GBK", "linden: 输出无法写入：设备上没有空间\r\n"},
-      {"zh_CN.UTF-8", u8"linden: 输出无法写入：设备上没有空间\r\n", "zh_CN.UTF-8"},
-  };
-  for (const auto& c : kCases) {
-    if (!std::setlocale(LC_ALL, c.locale)) {
-      std::printf("skipped %s: not installed\n", c.locale);
-      continue;
-    }
-    std::setlocale(LC_ALL, "C");
-    TerminalStart start = StartIn(ProgramPath(Program::Full), c.locale);
-    if (c.messages_only) {
-      start.environment = {"LC_ALL=", "LANG=C", std::string("LC_MESSAGES=") + c.messages_only};
-    }
-    start.output_file = "/dev/full";
-    Terminal terminal(start);
-    const std::string shown = kPastesOn + kPastesOff + c.error;
-    EXPECT_TEXT(terminal.Next(shown), shown) << c.locale;
-    const int status = terminal.Wait(5000);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
-  }
-}
-
 // `kill %1` on a job stopped at the pause: the job ends at once, in the background, without
 // stopping again to put the terminal's mode back.
 TEST(TerminalTest, JobStoppedAtThePauseCanBeKilled) {
@@ -467,7 +347,7 @@ TEST(TerminalTest, JobStoppedAtThePauseCanBeKilled) {
   ASSERT_TEXT(terminal.Next(kPastesOff + "[stopped]\r\n"), kPastesOff + "[stopped]\r\n");
   terminal.Type("kill\n");
   const int status = terminal.Wait(5000);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << "status " << status;
+  EXPECT_TRUE(ExitedWith(status, 128 + SIGTERM)) << "status " << status;
   EXPECT_TRUE(SameMode(terminal.Mode(), before));
 }
 
@@ -491,6 +371,10 @@ struct KeyCase {
   std::string label;
   std::string key;
   bool gb_terminal;
+  // Typed `later_ms` milliseconds after the key, before the "2": the rest of a key whose bytes
+  // arrive apart, as over a slow link, or nothing, for a key that has ended the pause by then.
+  std::string later = "";
+  int later_ms = 0;
 };
 void PrintTo(const KeyCase& c, std::ostream* os) {
   *os << c.label;
@@ -502,38 +386,19 @@ TEST_P(PauseKeyTest, TakesOneWholeKey) {
   const KeyCase& c = GetParam();
   Terminal terminal(ProgramPath(Program::Lite), c.gb_terminal ? kUninstalledGbLocale : "C.UTF-8");
   const std::string menu = ShownOn(c.gb_terminal, expect::kLiteMenu);
-  const std::string list =
-      UntilKey(c.gb_terminal,
-               expect::Head(expect::kList) + "※※当前无任何联系人记录！※※\n\n" + expect::kPause);
+  const std::string list = UntilKey(c.gb_terminal, expect::kEmptyListPause);
   ASSERT_TEXT(terminal.Next(kPastesOn + menu), kPastesOn + menu);
   terminal.Answer("2\n", list);
-  terminal.Type(c.key + "2\n");
+  if (c.later_ms > 0) {
+    terminal.Type(c.key);
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.later_ms));
+    terminal.Type(c.later + "2\n");
+  } else {
+    terminal.Type(c.key + "2\n");
+  }
   const std::string shown = OnTerminal("\n") + kClear + menu + OnTerminal("2\n") + list;
   ASSERT_TEXT(terminal.Next(shown), shown);
   EXPECT_TEXT(terminal.During(300), "");
-}
-
-// A key whose bytes arrive apart, as over a slow link: Esc, and 20 ms later the rest of an arrow
-// key, is one key; the "2" after it reaches the menu.
-TEST(TerminalTest, KeyArrivingInPiecesIsOneKey) {
-  Terminal terminal(ProgramPath(Program::Lite), "C.UTF-8");
-  OpenListPause(terminal);
-  terminal.Type("\x1b");
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  terminal.Type("[A2\n");
-  const std::string shown =
-      OnTerminal("\n") + kClear + kUtf8LiteMenu + OnTerminal("2\n") + kUtf8EmptyList;
-  ASSERT_TEXT(terminal.Next(shown), shown);
-  EXPECT_TEXT(terminal.During(300), "");
-}
-
-// Esc alone is a key too: the pause ends within a fraction of a second.
-TEST(TerminalTest, LoneEscEndsThePauseSoon) {
-  Terminal terminal(ProgramPath(Program::Lite), "C.UTF-8");
-  OpenListPause(terminal);
-  terminal.Type("\x1b");
-  const std::string menu = OnTerminal("\n") + kClear + kUtf8LiteMenu;
-  EXPECT_TEXT(terminal.Read(menu.size(), 500), menu);
 }
 
 std::string KeyName(const ::testing::TestParamInfo<KeyCase>& info) {
@@ -548,6 +413,11 @@ INSTANTIATE_TEST_SUITE_P(Table, PauseKeyTest,
                                            KeyCase{"Ss3ArrowKey", "\x1bOA", false},
                                            KeyCase{"CsiArrowKey", "\x1b[A", false},
                                            KeyCase{"CsiFunctionKey", "\x1b[15~", false},
+                                           // Esc, and 20 ms later the rest of an arrow key.
+                                           KeyCase{"CsiArrowKeyInPieces", "\x1b", false, "[A", 20},
+                                           // Esc alone ends the pause within a fraction of a
+                                           // second, before the "2" half a second later.
+                                           KeyCase{"LoneEsc", "\x1b", false, "", 500},
                                            KeyCase{"Gbk", "\xb0\xa1", true},
                                            KeyCase{"LowestGbLead", "\x81\x40", true},
                                            KeyCase{"HighestGbLead", "\xfe\xfe", true},
@@ -609,114 +479,14 @@ INSTANTIATE_TEST_SUITE_P(
 // typed with the name, gives the pause its key and the menu its choice.
 TEST(TerminalTest, KeysTypedAheadOfThePauseAreKept) {
   Terminal terminal(ProgramPath(Program::Full), "C.UTF-8");
-  ASSERT_TEXT(terminal.Next(kPastesOn + kUtf8Login), kPastesOn + kUtf8Login);
+  const std::string login = kPastesOn + Shown(expect::kLoginPrompt);
+  ASSERT_TEXT(terminal.Next(login), login);
   terminal.Type("bob\nx2\n");
   // Each line is shown after the prompt it answers.
-  const std::string shown = OnTerminal("bob\n") + Utf8Greeting("bob") + OnTerminal("\n") + kClear +
-                            Utf8Menu("bob") + OnTerminal("2\n") + kUtf8EmptyList;
+  const std::string shown = OnTerminal("bob\n") + UntilKey(false, expect::Greeting("bob")) +
+                            OnTerminal("\n") + Shown("\f" + expect::FullMenu("bob")) +
+                            OnTerminal("2\n") + kUtf8EmptyList;
   ASSERT_TEXT(terminal.Next(shown), shown);
-}
-
-// Waits up to five seconds for the file at `path` to hold `text`; true when it does.
-bool AwaitFile(const std::string& path, const std::string& text) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (ReadFile(path) != text) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
-// The pause follows the input and the display follows the output. Input from the terminal and
-// output to a file: the lines typed are edited and echoed on the terminal, the pause waits for
-// its key, and the file gets the redirected bytes.
-TEST(TerminalTest, TerminalInputWithOutputToAFile) {
-  using namespace expect;
-  const std::string path = ::testing::TempDir() + "linden_terminal_output";
-  TerminalStart start = StartIn(ProgramPath(Program::Lite), "C.UTF-8");
-  start.output_file = path;
-  Terminal terminal(start);
-  ASSERT_TEXT(terminal.Next(kPastesOn), kPastesOn);
-  ASSERT_TRUE(AwaitFile(path, kLiteMenu));
-  terminal.Answer("2\n", "");
-  const std::string listed = kLiteMenu + kEmptyList.substr(0, kEmptyList.size() - 2);
-  ASSERT_TRUE(AwaitFile(path, listed)) << "the list did not wait at its pause";
-  EXPECT_TEXT(terminal.During(300), "");
-  EXPECT_TRUE(InKeyMode(terminal.Mode()));
-  terminal.Type("x");
-  ASSERT_TRUE(AwaitFile(path, kLiteMenu + kEmptyList + kLiteMenu));
-  terminal.Answer("0\n", "");
-  const std::string farewell = Farewell();
-  ASSERT_TRUE(AwaitFile(
-      path, kLiteMenu + kEmptyList + kLiteMenu + farewell.substr(0, farewell.size() - 1)));
-  terminal.Type("y");
-  const int status = terminal.Wait();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-  EXPECT_TRUE(SameMode(terminal.Mode(), terminal.ShellMode()));
-  EXPECT_TEXT(ReadFile(path), kLiteMenu + kEmptyList + kLiteMenu + Farewell());
-}
-
-// Input from a file and output to a UTF-8 terminal: clears are escape sequences, texts are
-// UTF-8, and the pause does not wait.
-TEST(TerminalTest, FileInputWithOutputToATerminal) {
-  using namespace expect;
-  const std::string path = ::testing::TempDir() + "linden_terminal_input";
-  std::ofstream(path, std::ios::binary) << "2\n0\n";
-  TerminalStart start = StartIn(ProgramPath(Program::Lite), "C.UTF-8");
-  start.input_file = path;
-  Terminal terminal(start);
-  const std::string shown = Shown(kLiteMenu + kEmptyList + kLiteMenu + Farewell());
-  ASSERT_TEXT(terminal.Next(shown), shown);
-  const int status = terminal.Wait();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-}
-
-// The i-th of a few thousand distinct Chinese characters, as typed on a UTF-8 terminal.
-std::string ChineseCharacter(int i) {
-  return GbkToUtf8({static_cast<char>(0xb0 + i / 94), static_cast<char>(0xa1 + i % 94)});
-}
-
-// `gbk` as a UTF-8 terminal shows it, with `typed` in place of each \x01: what the user typed is
-// shown as typed.
-std::string ShownWith(const std::string& gbk, const std::vector<std::string>& typed) {
-  std::string shown = Shown(gbk);
-  std::size_t at = 0;
-  for (const std::string& bytes : typed) {
-    at = shown.find('\x01', at);
-    shown.replace(at, 1, bytes);
-    at += bytes.size();
-  }
-  return shown;
-}
-
-// A full book of contacts with Chinese fields, added from a file and listed on a UTF-8 terminal:
-// the program's texts are converted as they are written, far more than one output buffer of
-// them between two reads, and every byte arrives in order.
-TEST(TerminalTest, ListingOfAFullBookIsConvertedWhole) {
-  using namespace expect;
-  constexpr int kFullBook = 1000;
-  std::string input, shown = Shown(kLiteMenu), records;
-  std::vector<std::string> fields;
-  for (int i = 0; i < kFullBook; ++i) {
-    const std::string name = u8"张" + ChineseCharacter(i);
-    const std::string address = u8"北京" + ChineseCharacter(kFullBook - i);
-    const std::string phone = std::to_string(13800000000 + i);
-    input += typed::AddContact(name, 2, i, phone, address);
-    shown += ShownWith(Added("\x01") + "\f" + kLiteMenu, {name});
-    records += Record("\x01", 2, i, phone, "\x01");
-    fields.insert(fields.end(), {name, address});
-  }
-  input += typed::ListContacts() + typed::Leave();
-  shown += ShownWith(Head(kList) + records + kPause + "\f" + kLiteMenu + Farewell(), fields);
-
-  const std::string path = ::testing::TempDir() + "linden_full_book";
-  std::ofstream(path, std::ios::binary) << input;
-  TerminalStart start = StartIn(ProgramPath(Program::Lite), "C.UTF-8");
-  start.input_file = path;
-  Terminal terminal(start);
-  EXPECT_TEXT(terminal.Next(shown), shown);
-  const int status = terminal.Wait();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 TEST(TerminalTest, GbTerminalGetsTheGbkBytesUnconverted) {
@@ -725,27 +495,19 @@ TEST(TerminalTest, GbTerminalGetsTheGbkBytesUnconverted) {
   }
   std::setlocale(LC_ALL, "C");
   Terminal terminal(ProgramPath(Program::Full), "zh_CN.GBK");
-  const std::string login = kPastesOn + OnTerminal("当前:登录界面\n\n※※输入你的用户名※※\n    ");
+  const std::string login = kPastesOn + ShownOn(true, expect::kLoginPrompt);
   ASSERT_TEXT(terminal.Next(login), login);
   const std::string name = "\xd5\xc5\xc8\xfd";  // typed on a GBK terminal
   terminal.Type(name + "\n");
-  const std::string greeting = OnTerminal(name + "\n") + kClear +
-                               OnTerminal("\n\n\t※欢迎回家※\n\t   " + name + "\n\n") +
-                               "请按任意键继续. . .";
+  const std::string greeting = OnTerminal(name + "\n") + UntilKey(true, expect::Greeting(name));
   ASSERT_TEXT(terminal.Next(greeting), greeting);
   // One GBK character is one key.
   terminal.Type("\xb0\xa1");
-  const std::string menu = OnTerminal("\n") + kClear + OnTerminal(expect::FullMenu(name));
+  const std::string menu = OnTerminal("\n") + ShownOn(true, "\f" + expect::FullMenu(name));
   ASSERT_TEXT(terminal.Next(menu), menu);
   EXPECT_TEXT(terminal.During(300), "");
   terminal.Type("0\n");
-  const std::string farewell =
-      OnTerminal("0\n") + kClear + OnTerminal("\n欢迎下次使用!\n\n") + "请按任意键继续. . .";
-  ASSERT_TEXT(terminal.Next(farewell), farewell);
-  terminal.Type(" ");
-  EXPECT_TEXT(terminal.Next("\r\n" + kPastesOff), "\r\n" + kPastesOff);
-  const int status = terminal.Wait();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EndAtTheFarewell(terminal, OnTerminal("0\n"), true);
 }
 
 }  // namespace
