@@ -288,11 +288,8 @@ TEST_P(LoginLineTest, EditedAtItsStartIsDrawnOnItsOwnRows) {
   EXPECT_TEXT(Rows(screen, 3), c.rows);
   terminal.Type("x");
   terminal.Until(u8"└----------------┘\r\n");
-  terminal.Answer("0\n", UntilKey(false, Farewell()));
-  terminal.Type("x");
-  EXPECT_TEXT(terminal.Next("\r\n" + kPastesOff), "\r\n" + kPastesOff);
-  ExpectExited(terminal);
-  EXPECT_TRUE(SameMode(terminal.Mode(), terminal.ShellMode()));
+  terminal.Type("0\n");
+  EndAtTheFarewell(terminal, OnTerminal("0\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -398,7 +395,7 @@ TEST(TerminalOwnershipTest, NoPasteRequestsWhereTheTerminalMayNotUnderstandThem)
     terminal.Answer("0\n", UntilKey(false, Farewell()));
     terminal.Type("x");
     EXPECT_TEXT(terminal.During(500), "\r\n") << term;
-    ExpectExited(terminal);
+    EXPECT_TRUE(ExitedWith(terminal.Wait(5000), 0)) << term;
     EXPECT_TRUE(SameMode(terminal.Mode(), terminal.ShellMode())) << term;
   }
 }
