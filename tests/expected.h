@@ -90,15 +90,24 @@ inline std::string Record(const std::string& name, int sex, int age, const std::
          "\t电话号码:" + phone + "\t家庭住址:" + address + "\n";
 }
 
-// The questions of the add screen, when the sex is answered right the first time.
+// The questions of the add screen, when the sex is answered right the first time: the name's,
+// then the rest.
 inline const std::string kSexQuestion = "请输入性别:\n1:男性    2:女性\n";
-inline const std::string kAddQuestions =
-    "请输入姓名:\n" + kSexQuestion + "请输入年龄:\n请输入电话号码:\n请输入家庭住址:\n";
+inline const std::string kQuestionsAfterTheName =
+    kSexQuestion + "请输入年龄:\n请输入电话号码:\n请输入家庭住址:\n";
+inline const std::string kAddQuestions = "请输入姓名:\n" + kQuestionsAfterTheName;
+
+// The add screen as it asks for the name.
+inline const std::string kAddNamePrompt = Head(kAdd) + "请输入姓名:\n";
+
+// The add screen once a contact named `name` is added, up to the follow-up prompt.
+inline std::string AddedScreen(const std::string& name) {
+  return Head(kAdd) + "※※已经成功添加联系人:<" + name + ">!※※\n\n1:继续添加    2:返回主菜单\n";
+}
 
 // One whole visit of the add screen for a contact named `name`, up to the follow-up prompt.
 inline std::string Added(const std::string& name) {
-  return Head(kAdd) + kAddQuestions + Head(kAdd) + "※※已经成功添加联系人:<" + name +
-         ">!※※\n\n1:继续添加    2:返回主菜单\n";
+  return kAddNamePrompt + kQuestionsAfterTheName + AddedScreen(name);
 }
 
 inline const std::string kFindPrompt = "1:继续查找    2:返回主菜单\n";

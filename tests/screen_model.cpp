@@ -222,4 +222,14 @@ std::string DrawLine(Screen& screen, const std::string& line, std::size_t cursor
   return drawn;
 }
 
+std::string RowsText(const Screen& screen, int first) {
+  std::vector<std::string> rows = screen.Rows(first);
+  while (!rows.empty() && rows.back().empty())
+    rows.pop_back();
+  std::string text;
+  for (const std::string& row : rows)
+    text += row + "\n";
+  return text + screen.errors();
+}
+
 }  // namespace screen_model

@@ -71,4 +71,8 @@ struct Place {
 };
 std::string DrawLine(Screen& screen, const std::string& line, std::size_t cursor, Place& place);
 
+// The rows of `screen` from `first` on, one per line, the empty ones at the end left out, then
+// anything the screen could not draw.
+std::string RowsText(const Screen& screen, int first);
+
 }  // namespace screen_model

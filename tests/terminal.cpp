@@ -313,8 +313,49 @@ bool InKeyMode(const termios& mode) {
   return (mode.c_lflag & (ICANON | ECHO)) == 0;
 }
 
+bool AwaitKeyMode(const Terminal& terminal, bool key_mode) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (InKeyMode(terminal.Mode()) != key_mode) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
 bool ExitedWith(int status, int code) {
   return WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
+
+void ExpectEndedBy(Terminal& terminal, int signal_number) {
+  const int status = terminal.Wait(5000);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "status " << status;
+}
+
+std::string DrawnAgain(const std::string& row) {
+  return kPastesOn + "\r\x1b[J" + row;
+}
+
+std::string LastScreen(const std::string& shown) {
+  const std::size_t at = shown.rfind(kClear);
+  return at == std::string::npos ? shown : shown.substr(at);
+}
+
+std::string EchoBefore(Terminal& terminal, const std::string& screen) {
+  const std::string shown = terminal.Until(screen);
+  if (shown.size() < screen.size()) {
+    ADD_FAILURE() << "waited in vain for the screen; shown " << ::testing::PrintToString(shown);
+    return shown;
+  }
+  EXPECT_TEXT(shown.substr(shown.size() - screen.size()), screen);
+  return shown.substr(0, shown.size() - screen.size());
+}
+
+std::string WithoutPasteRequests(std::string bytes) {
+  for (const std::string& request : {kPastesOn, kPastesOff}) {
+    for (std::size_t at; (at = bytes.find(request)) != std::string::npos;)
+      bytes.erase(at, request.size());
+  }
+  return bytes;
 }
 
 void EndAtTheFarewell(Terminal& terminal, const std::string& before, bool gb_terminal) {
@@ -325,4 +366,12 @@ void EndAtTheFarewell(Terminal& terminal, const std::string& before, bool gb_ter
   const int status = terminal.Wait(5000);
   EXPECT_TRUE(ExitedWith(status, 0)) << "status " << status;
   EXPECT_TRUE(SameMode(terminal.Mode(), terminal.ShellMode()));
+}
+
+void LeaveFromAPause(Terminal& terminal) {
+  terminal.Type("x");
+  const std::string menu = "\r\n" + kClear + ShownOn(false, expect::kLiteMenu);
+  ASSERT_TEXT(terminal.Next(menu), menu);
+  terminal.Type("0\n");
+  EndAtTheFarewell(terminal, OnTerminal("0\n"));
 }

@@ -133,10 +133,34 @@ bool SameMode(const termios& x, const termios& y);
 // The mode of the pause and of the program's line editing: keys one at a time, no kernel echo.
 bool InKeyMode(const termios& mode);
 
+// Waits up to five seconds for the terminal to be in the key mode, or out of it; true when it is.
+bool AwaitKeyMode(const Terminal& terminal, bool key_mode = true);
+
 // The raw wait status `status` is that of a run that exited with `code`.
 bool ExitedWith(int status, int code);
+
+// Waits up to five seconds for the run to end, and checks that `signal_number` ended it.
+void ExpectEndedBy(Terminal& terminal, int signal_number);
+
+// What a continue after a stop draws: bracketed pastes back on, then the cursor's row again from
+// its start, cleared to the screen's end: `row`, its prompt's part and the line typed so far.
+std::string DrawnAgain(const std::string& row);
+
+// The screen the terminal shows last: what follows the last clear in `shown`.
+std::string LastScreen(const std::string& shown);
+
+// Reads what the terminal shows until it ends with `screen`, checks that it does, and returns
+// what came before it (the echo of what was typed).
+std::string EchoBefore(Terminal& terminal, const std::string& screen);
+
+// `bytes` without the requests about pastes, which draw nothing.
+std::string WithoutPasteRequests(std::string bytes);
 
 // The end of a run: the terminal shows `before`, then the farewell up to its waiting line (as a
 // GB terminal or a UTF-8 one shows it); a key ends that pause, the line end and the request that
 // turns bracketed pastes off follow, the run ends with status 0 and the shell's mode is back.
 void EndAtTheFarewell(Terminal& terminal, const std::string& before, bool gb_terminal = false);
+
+// From a pause of the lite edition on a UTF-8 terminal: a key ends it and the menu follows; 0
+// there, and the run ends as EndAtTheFarewell checks.
+void LeaveFromAPause(Terminal& terminal);
