@@ -34,9 +34,8 @@ namespace {
 using namespace expect;
 
 const std::string kUtf8LiteMenu = ShownOn(false, kLiteMenu);
-const std::string kUtf8EmptyList =
-    UntilKey(false, Head(kList) + "※※当前无任何联系人记录！※※\n\n" + kPause);
-const std::string kUtf8NamePrompt = ShownOn(false, Head(kAdd) + "请输入姓名:\n");
+const std::string kUtf8EmptyList = UntilKey(false, kEmptyListPause);
+const std::string kUtf8NamePrompt = ShownOn(false, kAddNamePrompt);
 
 TerminalStart Lite() {
   return StartIn(ProgramPath(Program::Lite), "C.UTF-8");
@@ -48,43 +47,11 @@ TerminalStart LiteAsJob() {
   return start;
 }
 
-// What a continue after a stop draws: bracketed pastes back on, then the cursor's row again from
-// its start, cleared to the screen's end.
-std::string DrawnAgain(const std::string& row) {
-  return kPastesOn + "\r\x1b[J" + row;
-}
-
-bool InProgramMode(const termios& mode) {
-  return (mode.c_lflag & (ICANON | ECHO)) == 0;
-}
-
-// Waits up to five seconds for the terminal to be in the program's mode; true when it is.
-bool AwaitProgramMode(const Terminal& terminal) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!InProgramMode(terminal.Mode())) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
-void ExpectEndedBy(Terminal& terminal, int signal_number) {
-  const int status = terminal.Wait(5000);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "status " << status;
-}
-
 // From the lite menu's prompt: the list and its pause, the menu, the farewell and its key; status
 // 0 and the shell's mode.
 void ListAndLeave(Terminal& terminal) {
   terminal.Answer("2\n", kUtf8EmptyList);
-  terminal.Type("x");
-  ASSERT_TEXT(terminal.Next("\r\n" + kClear + kUtf8LiteMenu), "\r\n" + kClear + kUtf8LiteMenu);
-  terminal.Answer("0\n", UntilKey(false, Farewell()));
-  terminal.Type("x");
-  EXPECT_TEXT(terminal.Next("\r\n" + kPastesOff), "\r\n" + kPastesOff);
-  const int status = terminal.Wait(5000);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-  EXPECT_TRUE(SameMode(terminal.Mode(), terminal.ShellMode()));
+  LeaveFromAPause(terminal);
 }
 
 // A job of the lite edition with "2" typed at its menu, stopped with Ctrl-Z and continued in the
@@ -128,7 +95,7 @@ TEST(BackgroundTest, LineTypedForTheShellIsNotRead) {
   EXPECT_TEXT(terminal.During(500), "x\r\n") << "the job read the terminal";
   kill(-job, SIGTERM);
   const int status = terminal.Wait(5000);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << "status " << status;
+  EXPECT_TRUE(ExitedWith(status, 128 + SIGTERM)) << "status " << status;
   EXPECT_TRUE(SameMode(terminal.Mode(), terminal.ShellMode()));
 }
 
@@ -156,9 +123,7 @@ TEST_P(OffKeyTest, DoesNothing) {
   terminal.Answer("1\n", kUtf8NamePrompt);
   terminal.Type("ab" + c.key + "c 1 30 1 x\n");
   const std::string added =
-      OnTerminal("abc 1 30 1 x\n") +
-      ShownOn(false, kSexQuestion + "请输入年龄:\n请输入电话号码:\n请输入家庭住址:\n" + Head(kAdd) +
-                         "※※已经成功添加联系人:<abc>!※※\n\n1:继续添加    2:返回主菜单\n");
+      OnTerminal("abc 1 30 1 x\n") + ShownOn(false, kQuestionsAfterTheName + AddedScreen("abc"));
   EXPECT_TEXT(terminal.Next(added), added);
 }
 
@@ -192,17 +157,6 @@ std::string TypeKeyByKey(Terminal& terminal, const std::vector<std::string>& key
   return shown;
 }
 
-// The rows of `screen` from `first` on, one per line, without the empty ones at the end.
-std::string RowsFrom(const screen_model::Screen& screen, int first) {
-  std::vector<std::string> rows = screen.Rows(first);
-  while (!rows.empty() && rows.back().empty())
-    rows.pop_back();
-  std::string text;
-  for (const std::string& row : rows)
-    text += row + "\n";
-  return text + screen.errors();
-}
-
 // A name longer than the terminal's 20 columns typed key by key at the name prompt, then erased
 // back into the first row: the rows break at the terminal's width, from the start (no resize
 // came), and the erase goes back up a row. With the output redirected (`linden-lite > file`
@@ -229,9 +183,9 @@ TEST(InputWidthTest, LineTypedKeyByKeyWrapsAtTheTerminalsWidth) {
     screen.Draw(prompt);
     const int first = screen.row();
     screen.Draw(typed);
-    EXPECT_TEXT(RowsFrom(screen, first), "abcdefghijklmnopqrst\nuvwxy\n");
+    EXPECT_TEXT(RowsText(screen, first), "abcdefghijklmnopqrst\nuvwxy\n");
     screen.Draw(erased);
-    EXPECT_TEXT(RowsFrom(screen, first), "abcdefghijklmnopq\n");
+    EXPECT_TEXT(RowsText(screen, first), "abcdefghijklmnopq\n");
     EXPECT_EQ(screen.row(), first);
     EXPECT_EQ(screen.column(), 17);
   }
@@ -284,7 +238,7 @@ TEST(EchoTerminalTest, InputAndOutputOnTwoTerminals) {
   expect_output("\r\n");
   EXPECT_TEXT(terminal.Next(kPastesOff), kPastesOff);
   const int status = terminal.Wait(5000);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_TRUE(ExitedWith(status, 0)) << "status " << status;
   EXPECT_TEXT(terminal.During(100), "");
   close(output_slave);
   close(output_master);
@@ -307,7 +261,7 @@ TEST(EchoTerminalTest, ReadOnlyTerminalWithTheOutputToAFile) {
   terminal.Type("x");
   EXPECT_TEXT(terminal.Next(kPastesOff), kPastesOff);
   const int status = terminal.Wait(5000);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_TRUE(ExitedWith(status, 0)) << "status " << status;
   EXPECT_TEXT(ReadFile(path), kLiteMenu + kEmptyList + kLiteMenu + Farewell());
 }
 
@@ -379,7 +333,7 @@ TEST_P(UnseenStopTest, ContinueSetsTheProgramsModeAndDrawsTheRow) {
   start.stop_sets_shell_mode = true;
   Terminal terminal(start);
   ASSERT_TEXT(terminal.Next(kPastesOn + kUtf8LiteMenu), kPastesOn + kUtf8LiteMenu);
-  ASSERT_TRUE(AwaitProgramMode(terminal));
+  ASSERT_TRUE(AwaitKeyMode(terminal));
   const termios program_mode = terminal.Mode();
   if (GetParam().read_in_the_background) {
     terminal.SignalStarter(SIGUSR1);
@@ -432,7 +386,7 @@ TEST(EndingSignalTest, ContinueBesideASignalAboveItLeavesTheShellsMode) {
     start.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
     Terminal terminal(start);
     ASSERT_TEXT(terminal.Next(kPastesOn + kUtf8LiteMenu), kPastesOn + kUtf8LiteMenu);
-    ASSERT_TRUE(AwaitProgramMode(terminal));
+    ASSERT_TRUE(AwaitKeyMode(terminal));
     terminal.Signal(ending.signal_number);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     terminal.SignalStarter(SIGCONT);
@@ -448,9 +402,9 @@ TEST(EndingSignalTest, ContinueBesideASignalAboveItLeavesTheShellsMode) {
 TEST(StackOverflowTest, ShellsModeIsBackAndTheProgramEndsBySigsegv) {
   if (StackOverflowPath().empty()) GTEST_SKIP() << "not built here (a sanitizer build)";
   Terminal terminal(StartIn(StackOverflowPath(), "C.UTF-8"));
-  const std::string pause = kPastesOn + u8"请按任意键继续. . .";
+  const std::string pause = kPastesOn + UntilKey(false, kPause);
   ASSERT_TEXT(terminal.Next(pause), pause);
-  ASSERT_TRUE(AwaitProgramMode(terminal));
+  ASSERT_TRUE(AwaitKeyMode(terminal));
   terminal.Type("x");
   ExpectEndedBy(terminal, SIGSEGV);
   EXPECT_TRUE(SameMode(terminal.Mode(), terminal.ShellMode()));
