@@ -22,14 +22,9 @@ namespace {
 
 using namespace expect;
 
-// The screen the terminal shows last: what follows the last clear in `shown`.
-std::string LastScreen(const std::string& shown) {
-  const std::size_t at = shown.rfind(kClear);
-  return at == std::string::npos ? shown : shown.substr(at);
-}
-
 const std::string kUtf8LiteMenu = ShownOn(false, kLiteMenu);
 const std::string kUtf8ListPause = UntilKey(false, kEmptyListPause);
+const std::string kUtf8NamePrompt = ShownOn(false, kAddNamePrompt);
 
 TerminalStart Lite() {
   return StartIn(ProgramPath(Program::Lite), "C.UTF-8");
@@ -39,13 +34,6 @@ TerminalStart Lite() {
 void Leave(Terminal& terminal) {
   terminal.Type("0\n");
   EndAtTheFarewell(terminal, OnTerminal("0\n"));
-}
-
-// From a pause of the lite edition: its key, the menu, then as Leave.
-void LeaveFromAPause(Terminal& terminal) {
-  terminal.Type("x");
-  ASSERT_TEXT(terminal.Next("\r\n" + kClear + kUtf8LiteMenu), "\r\n" + kClear + kUtf8LiteMenu);
-  Leave(terminal);
 }
 
 // Three contacts whose names are 20,000 bytes each, typed in the 4 KB pieces a terminal pastes
@@ -63,12 +51,12 @@ TEST(TerminalOwnershipTest, LongLinesTypedWhileTheProgramDrawsAreStoredWhole) {
     records += Record(name, 1, 30, "1", "x");
   }
   typed += "2\n";
-  const std::string pause = u8"请按任意键继续. . .";
+  const std::string pause = UntilKey(false, kPause);
   std::string listed = terminal.TypeInPieces(typed, 4096);
   if (listed.size() < pause.size() ||
       listed.compare(listed.size() - pause.size(), pause.size(), pause) != 0)
     listed += terminal.Until(pause, 30000);
-  EXPECT_TEXT(LastScreen(listed), ShownOn(false, Head(kList) + records) + u8"请按任意键继续. . .");
+  EXPECT_TEXT(LastScreen(listed), UntilKey(false, Head(kList) + records + kPause));
   LeaveFromAPause(terminal);
 }
 
@@ -86,9 +74,7 @@ TEST(TerminalOwnershipTest, KeysTypedWhileTheOutputIsHeldAreEdited) {
     terminal.Until(u8"1:男性    2:女性\r\n");
     terminal.Type("1 30 1 x\n");
     const std::string added = terminal.Until(u8"2:返回主菜单\r\n");
-    EXPECT_TEXT(LastScreen(added),
-                ShownOn(false, Head(kAdd) +
-                                   "※※已经成功添加联系人:<李>!※※\n\n1:继续添加    2:返回主菜单\n"));
+    EXPECT_TEXT(LastScreen(added), ShownOn(false, AddedScreen("李")));
   }
   {
     Terminal terminal(Lite());
@@ -109,8 +95,7 @@ TEST(TerminalOwnershipTest, SignalEndsTheProgramWhileTheOutputIsHeld) {
   terminal.Type("\x13");
   terminal.During(100);
   terminal.Signal(SIGTERM);
-  const int status = terminal.Wait(5000);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  ExpectEndedBy(terminal, SIGTERM);
   EXPECT_TRUE(SameMode(terminal.Mode(), terminal.ShellMode()));
 }
 
@@ -123,7 +108,7 @@ TEST(TerminalOwnershipTest, KeysTypedAheadOfAPromptAreShownAfterIt) {
   terminal.Type("x1");
   const std::string menu = "\r\n" + kClear + kUtf8LiteMenu + "1";
   ASSERT_TEXT(terminal.Next(menu), menu);
-  terminal.Answer("\n", ShownOn(false, Head(kAdd) + "请输入姓名:\n"));
+  terminal.Answer("\n", kUtf8NamePrompt);
 }
 
 // The shell's mode not a line mode, with reads that may return nothing (`stty -icanon min 0`):
@@ -158,7 +143,7 @@ TEST(TerminalOwnershipTest, ContinueWithoutAStopDrawsNothing) {
   terminal.Type(
       "\x15"
       "2\n");
-  terminal.Until(u8"请按任意键继续. . .");
+  terminal.Until(UntilKey(false, kPause));
   LeaveFromAPause(terminal);
 }
 
@@ -174,12 +159,11 @@ TEST(TerminalOwnershipTest, BracketedPasteAcrossAPauseAnswersThePromptsAfterIt) 
   EXPECT_TEXT(terminal.During(500), "") << "a pasted byte ended the pause";
   terminal.Type("x");
   const std::string added =
-      "\r\n" + kClear + ShownOn(false, FullMenu("王小明")) + "1\r\n" +
-      ShownOn(false, Head(kAdd) + "请输入姓名:\n") + OnTerminal(u8"张三\n") +
-      ShownOn(false, kSexQuestion) + OnTerminal("1\n") + ShownOn(false, "请输入年龄:\n") +
-      OnTerminal("30\n") + ShownOn(false, "请输入电话号码:\n") + OnTerminal("138\n") +
-      ShownOn(false, "请输入家庭住址:\n") + OnTerminal(u8"北京\n") +
-      ShownOn(false, Head(kAdd) + "※※已经成功添加联系人:<张三>!※※\n\n1:继续添加    2:返回主菜单\n");
+      "\r\n" + kClear + ShownOn(false, FullMenu("王小明")) + "1\r\n" + kUtf8NamePrompt +
+      OnTerminal(u8"张三\n") + ShownOn(false, kSexQuestion) + OnTerminal("1\n") +
+      ShownOn(false, "请输入年龄:\n") + OnTerminal("30\n") + ShownOn(false, "请输入电话号码:\n") +
+      OnTerminal("138\n") + ShownOn(false, "请输入家庭住址:\n") + OnTerminal(u8"北京\n") +
+      ShownOn(false, AddedScreen("张三"));
   EXPECT_TEXT(terminal.Next(added), added);
 }
 
@@ -191,19 +175,16 @@ TEST(TerminalOwnershipTest, TerminalThatIsNotTheControllingOne) {
     start.controlling_terminal = false;
     Terminal terminal(start);
     ASSERT_TEXT(terminal.Next(kPastesOn + kUtf8LiteMenu), kPastesOn + kUtf8LiteMenu);
-    terminal.Answer("1\n", ShownOn(false, Head(kAdd) + "请输入姓名:\n"));
+    terminal.Answer("1\n", kUtf8NamePrompt);
     terminal.Type(u8"张\x7f李 1 30 1 x\n");
     const std::string added = terminal.Until(u8"2:返回主菜单\r\n");
-    EXPECT_TEXT(LastScreen(added),
-                ShownOn(false, Head(kAdd) +
-                                   "※※已经成功添加联系人:<李>!※※\n\n1:继续添加    2:返回主菜单\n"));
+    EXPECT_TEXT(LastScreen(added), ShownOn(false, AddedScreen("李")));
     if (ended_by_signal) {
       terminal.Signal(SIGTERM);
-      const int status = terminal.Wait(5000);
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+      ExpectEndedBy(terminal, SIGTERM);
       EXPECT_TRUE(SameMode(terminal.Mode(), terminal.ShellMode()));
     } else {
-      terminal.Answer("2\n", "\x1b[H\x1b[2J\x1b[3J" + kUtf8LiteMenu);
+      terminal.Answer("2\n", kClear + kUtf8LiteMenu);
       Leave(terminal);
     }
   }
@@ -216,36 +197,16 @@ std::string UntilTheGreetingsKey(const std::string& name) {
   return UntilKey(false, Greeting(name));
 }
 
-// Reads what the terminal shows until it ends with `screen`, and returns what came before it.
-std::string EchoBefore(Terminal& terminal, const std::string& screen) {
-  const std::string shown = terminal.Until(screen);
-  if (shown.size() < screen.size() ||
-      shown.compare(shown.size() - screen.size(), screen.size(), screen) != 0) {
-    ADD_FAILURE() << "waited in vain for the screen; shown " << ::testing::PrintToString(shown);
-    return shown;
-  }
-  return shown.substr(0, shown.size() - screen.size());
+// At the full edition's first screen, `letters` typed at the login prompt; returns their echo.
+std::string TypedAtTheLogin(Terminal& terminal, const std::string& letters) {
+  EXPECT_TEXT(terminal.Next(kPastesOn + kUtf8Login), kPastesOn + kUtf8Login);
+  terminal.Type(letters);
+  return terminal.Until("0123");
 }
 
 // Draws `bytes` on `screen`, the requests about pastes, which draw nothing, left out.
-void Draw(screen_model::Screen& screen, std::string bytes) {
-  for (const std::string& request : {kPastesOn, kPastesOff}) {
-    for (std::size_t at; (at = bytes.find(request)) != std::string::npos;)
-      bytes.erase(at, request.size());
-  }
-  screen.Draw(bytes);
-}
-
-// The rows of `screen` from `first` on, the empty ones at the end left out, one per line, and
-// anything the screen could not draw.
-std::string Rows(const screen_model::Screen& screen, int first) {
-  std::vector<std::string> rows = screen.Rows(first);
-  while (!rows.empty() && rows.back().empty())
-    rows.pop_back();
-  std::string text;
-  for (const std::string& row : rows)
-    text += row + "\n";
-  return text + screen.errors();
+void Draw(screen_model::Screen& screen, const std::string& bytes) {
+  screen.Draw(WithoutPasteRequests(bytes));
 }
 
 // A name of `count` characters: the alphabet over and over, then 0123, the end its echo is
@@ -277,17 +238,16 @@ TEST_P(LoginLineTest, EditedAtItsStartIsDrawnOnItsOwnRows) {
   TerminalStart start = StartIn(ProgramPath(Program::Full), "C.UTF-8");
   c.start(start);
   Terminal terminal(start);
-  ASSERT_TEXT(terminal.Next(kPastesOn + kUtf8Login), kPastesOn + kUtf8Login);
   const std::string letters = Letters(c.letters);
-  terminal.Type(letters);
-  const std::string typed = terminal.Until("0123");
+  const std::string typed = TypedAtTheLogin(terminal, letters);
   terminal.Type("\x01Q\n");
   const std::string echo = EchoBefore(terminal, UntilTheGreetingsKey("Q" + letters));
   screen_model::Screen screen(line_editor::Charset::kUtf8, c.width);
   Draw(screen, kUtf8Login + typed + echo);
-  EXPECT_TEXT(Rows(screen, 3), c.rows);
+  EXPECT_TEXT(RowsText(screen, 3), c.rows);
   terminal.Type("x");
-  terminal.Until(u8"└----------------┘\r\n");
+  const std::string menu = "\r\n" + ShownOn(false, "\f" + FullMenu("Q" + letters));
+  EXPECT_TEXT(terminal.Next(menu), menu);
   terminal.Type("0\n");
   EndAtTheFarewell(terminal, OnTerminal("0\n"));
 }
@@ -331,15 +291,12 @@ INSTANTIATE_TEST_SUITE_P(
 // shell has the terminal then): continued in the foreground, the line is drawn again for the
 // width the window has, and an edit at its start keeps to those rows.
 TEST(TerminalOwnershipTest, WidthChangedWhileStoppedIsReadWhenContinued) {
-  TerminalStart start = Lite();
-  start.argv = {ProgramPath(Program::Full)};
+  TerminalStart start = StartIn(ProgramPath(Program::Full), "C.UTF-8");
   start.as_job = true;
   start.columns = 40;
   Terminal terminal(start);
-  ASSERT_TEXT(terminal.Next(kPastesOn + kUtf8Login), kPastesOn + kUtf8Login);
   const std::string letters = Letters(50);
-  terminal.Type(letters);
-  const std::string typed = terminal.Until("0123");
+  const std::string typed = TypedAtTheLogin(terminal, letters);
   terminal.Type("\x1a");
   const std::string stopped = terminal.Until("[stopped]\r\n");
   terminal.Resize(25, 20);
@@ -351,7 +308,7 @@ TEST(TerminalOwnershipTest, WidthChangedWhileStoppedIsReadWhenContinued) {
   Draw(screen, kUtf8Login + typed + stopped);
   screen.Resize(20);
   Draw(screen, continued + echo);
-  EXPECT_TEXT(Rows(screen, 3),
+  EXPECT_TEXT(RowsText(screen, 3),
               "    abcdefghijklmnop\nklmnopqrst0123[stopp\n\n"
               "    Qabcdefghijklmno\npqrstuvwxyzabcdefghi\njklmnopqrst0123\n");
 }
@@ -360,15 +317,12 @@ TEST(TerminalOwnershipTest, WidthChangedWhileStoppedIsReadWhenContinued) {
 // read again before each edit, and the line drawn again when it changed. Each key is drawn
 // before the next is typed, so that each move to the line's start and back keeps to its rows.
 TEST(TerminalOwnershipTest, WidthOfATerminalThatIsNotTheControllingOneIsReadBeforeEachEdit) {
-  TerminalStart start = Lite();
-  start.argv = {ProgramPath(Program::Full)};
+  TerminalStart start = StartIn(ProgramPath(Program::Full), "C.UTF-8");
   start.controlling_terminal = false;
   start.columns = 40;
   Terminal terminal(start);
-  ASSERT_TEXT(terminal.Next(kPastesOn + kUtf8Login), kPastesOn + kUtf8Login);
   const std::string letters = Letters(50);
-  terminal.Type(letters);
-  const std::string typed = terminal.Until("0123");
+  const std::string typed = TypedAtTheLogin(terminal, letters);
   terminal.Resize(25, 20);
   std::string edited;
   for (const char* key : {"\x01", "Q", "Y"}) {
@@ -381,7 +335,8 @@ TEST(TerminalOwnershipTest, WidthOfATerminalThatIsNotTheControllingOneIsReadBefo
   Draw(screen, kUtf8Login + typed);
   screen.Resize(20);
   Draw(screen, edited + echo);
-  EXPECT_TEXT(Rows(screen, 3), "    QYabcdefghijklmn\nopqrstuvwxyzabcdefgh\nijklmnopqrst0123\n");
+  EXPECT_TEXT(RowsText(screen, 3),
+              "    QYabcdefghijklmn\nopqrstuvwxyzabcdefgh\nijklmnopqrst0123\n");
 }
 
 // A terminal that may not understand the requests about pastes (TERM dumb, empty or unset)
