@@ -37,7 +37,7 @@ TEST(TerminalTest, Utf8TerminalShowsTextsAsUtf8AndPausesForOneKey) {
   ASSERT_TEXT(terminal.Next(greeting), greeting);
   EXPECT_TEXT(terminal.During(300), "") << "drew on before a key was pressed";
   const termios waiting = terminal.Mode();
-  EXPECT_EQ(waiting.c_lflag & (ICANON | ECHO), 0u);
+  EXPECT_TRUE(InKeyMode(waiting));
 
   // An arrow key is one key, and none of its bytes reaches the menu.
   terminal.Type("\x1b[A");
@@ -56,15 +56,11 @@ TEST(TerminalTest, Utf8TerminalShowsTextsAsUtf8AndPausesForOneKey) {
 
   // A Chinese name typed here is stored as typed, listed and found.
   terminal.Type("1\n");
-  std::string add =
-      OnTerminal("1\n") + kClear + OnTerminal(u8"[当前:通讯录>添加联系人]\n\n请输入姓名:\n");
+  std::string add = OnTerminal("1\n") + Shown(kAddNamePrompt);
   ASSERT_TEXT(terminal.Next(add), add);
   terminal.Type(kName + " 1 30 1 " + kName + "\n");
-  add = OnTerminal(kName + " 1 30 1 " + kName + "\n" + u8"请输入性别:\n1:男性    2:女性\n" +
-                   u8"请输入年龄:\n请输入电话号码:\n请输入家庭住址:\n") +
-        kClear +
-        OnTerminal(u8"[当前:通讯录>添加联系人]\n\n※※已经成功添加联系人:<" + kName +
-                   u8">!※※\n\n1:继续添加    2:返回主菜单\n");
+  add = OnTerminal(kName + " 1 30 1 " + kName + "\n") +
+        Shown(kQuestionsAfterTheName + AddedScreen(kNameGbk));
   ASSERT_TEXT(terminal.Next(add), add);
   terminal.Type("2 2\n");
   const std::string listed =
@@ -75,13 +71,12 @@ TEST(TerminalTest, Utf8TerminalShowsTextsAsUtf8AndPausesForOneKey) {
   std::string find = OnTerminal("\n") + Shown("\f" + FullMenu(kNameGbk));
   ASSERT_TEXT(terminal.Next(find), find);
   terminal.Type("4\n");
-  find = OnTerminal("4\n") + kClear +
-         OnTerminal(u8"[当前:通讯录>查找联系人]\n\n输入需要查找的联系人的姓名:\n");
+  find = OnTerminal("4\n") + Shown(Head(kFind) + "输入需要查找的联系人的姓名:\n");
   ASSERT_TEXT(terminal.Next(find), find);
   terminal.Type(kName + "\n");
-  find = OnTerminal(kName + "\n" + u8"※※已找到联系人!※※\n\n") +
-         Shown(Record(kNameGbk, 1, 30, "1", kNameGbk)) +
-         OnTerminal(u8"\n1:继续查找    2:返回主菜单\n");
+  find =
+      OnTerminal(kName + "\n") +
+      Shown("※※已找到联系人!※※\n\n" + Record(kNameGbk, 1, 30, "1", kNameGbk) + "\n" + kFindPrompt);
   ASSERT_TEXT(terminal.Next(find), find);
 
   terminal.Type("2 0\n");
@@ -93,11 +88,9 @@ TEST(TerminalTest, ChineseNameIsModifiedAndDeletedAsTyped) {
   const std::string new_name = u8"李四";
   Terminal terminal(ProgramPath(Program::Lite), "C.UTF-8");
   ASSERT_TEXT(terminal.Next(kPastesOn + Shown(kLiteMenu)), kPastesOn + Shown(kLiteMenu));
-  terminal.Answer("1\n", Shown(Head(kAdd) + "请输入姓名:\n"));
+  terminal.Answer("1\n", Shown(kAddNamePrompt));
   terminal.Answer(kName + " 1 30 1 " + kName + "\n",
-                  Shown(kSexQuestion + "请输入年龄:\n请输入电话号码:\n请输入家庭住址:\n" +
-                        Head(kAdd) + "※※已经成功添加联系人:<") +
-                      kName + Shown(">!※※\n\n1:继续添加    2:返回主菜单\n"));
+                  Shown(kQuestionsAfterTheName + AddedScreen(kNameGbk)));
   terminal.Answer("2 5\n",
                   Shown("\f" + kLiteMenu + Head(kModify) + "输入需要修改的联系人的姓名:\n"));
   terminal.Answer(kName + "\n",
@@ -126,25 +119,6 @@ termios OpenListPause(Terminal& terminal) {
   return terminal.ShellMode();
 }
 
-// Waits up to five seconds for the terminal to be in the key mode, or out of it; true when it is.
-bool AwaitKeyMode(const Terminal& terminal, bool key_mode) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (InKeyMode(terminal.Mode()) != key_mode) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
-// After the key that ends the pause: the menu, then the farewell and the end of the run.
-void LeaveThroughTheFarewell(Terminal& terminal, const std::string& key = "x") {
-  terminal.Type(key);
-  const std::string menu = OnTerminal("\n") + kClear + kUtf8LiteMenu;
-  ASSERT_TEXT(terminal.Next(menu), menu);
-  terminal.Type("0\n");
-  EndAtTheFarewell(terminal, OnTerminal("0\n"));
-}
-
 struct SignalCase {
   std::string label;
   int signal_number;
@@ -166,11 +140,6 @@ void Send(Terminal& terminal, const SignalCase& c) {
   }
 }
 
-void ExpectEndedBy(Terminal& terminal, int signal_number) {
-  const int status = terminal.Wait(5000);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "status " << status;
-}
-
 TerminalStart LiteStartedWith(const SignalCase& c) {
   TerminalStart start = StartIn(ProgramPath(Program::Lite), "C.UTF-8");
   if (c.ignored) start.ignored_signals = {c.signal_number};
@@ -188,7 +157,7 @@ TEST_P(PauseSignalTest, EndsWithTheModeBackOrIsIgnored) {
   if (c.ignored) {
     EXPECT_TEXT(terminal.During(300), "");
     EXPECT_TRUE(InKeyMode(terminal.Mode()));
-    LeaveThroughTheFarewell(terminal);
+    LeaveFromAPause(terminal);
   } else {
     ExpectEndedBy(terminal, c.signal_number);
   }
@@ -203,12 +172,12 @@ TEST_P(PromptSignalTest, EndsWithTheModeBackOrIsIgnored) {
   const SignalCase& c = GetParam();
   Terminal terminal(LiteStartedWith(c));
   ASSERT_TEXT(terminal.Next(kPastesOn + kUtf8LiteMenu), kPastesOn + kUtf8LiteMenu);
-  ASSERT_TRUE(AwaitKeyMode(terminal, true));
+  ASSERT_TRUE(AwaitKeyMode(terminal));
   Send(terminal, c);
   if (c.ignored) {
     EXPECT_TEXT(terminal.During(300), "");
     terminal.Answer("2\n", kUtf8EmptyList);
-    LeaveThroughTheFarewell(terminal);
+    LeaveFromAPause(terminal);
   } else {
     ExpectEndedBy(terminal, c.signal_number);
   }
@@ -249,13 +218,6 @@ const auto kSignalCases = ::testing::Values(
 INSTANTIATE_TEST_SUITE_P(Table, PauseSignalTest, kSignalCases, SignalName);
 INSTANTIATE_TEST_SUITE_P(Table, PromptSignalTest, kSignalCases, SignalName);
 
-// What a continue after a stop draws: bracketed pastes back on, then the cursor's row again
-// from its start, cleared to the screen's end: `row` (what was on it before the line) and the
-// line typed so far.
-std::string DrawnAgain(const std::string& row, const std::string& line = "") {
-  return kPastesOn + "\r\x1b[J" + row + line;
-}
-
 // The lite edition on a UTF-8 terminal, run as a job of a shell-like parent.
 TerminalStart LiteAsJob() {
   TerminalStart start = StartIn(ProgramPath(Program::Lite), "C.UTF-8");
@@ -272,11 +234,11 @@ TEST(TerminalTest, StopAndContinueAtThePause) {
     terminal.Type("\x1a");
     ASSERT_TEXT(terminal.Next(kPastesOff + "[stopped]\r\n"), kPastesOff + "[stopped]\r\n");
     EXPECT_TRUE(SameMode(terminal.Mode(), before));
-    terminal.Answer("\n", DrawnAgain(u8"请按任意键继续. . ."));
-    EXPECT_TRUE(AwaitKeyMode(terminal, true));
+    terminal.Answer("\n", DrawnAgain(UntilKey(false, expect::kPause)));
+    EXPECT_TRUE(AwaitKeyMode(terminal));
     EXPECT_TEXT(terminal.During(300), "") << "drew on before a key was pressed";
   }
-  LeaveThroughTheFarewell(terminal);
+  LeaveFromAPause(terminal);
   EXPECT_TRUE(SameMode(terminal.Mode(), before));
 }
 
@@ -292,7 +254,7 @@ TEST(TerminalTest, StopAtAPromptAfterAPause) {
   ASSERT_TEXT(terminal.Next(kPastesOff + "[stopped]\r\n"), kPastesOff + "[stopped]\r\n");
   EXPECT_TRUE(SameMode(terminal.Mode(), before));
   terminal.Answer("\n", DrawnAgain(""));
-  EXPECT_TRUE(AwaitKeyMode(terminal, true));
+  EXPECT_TRUE(AwaitKeyMode(terminal));
   terminal.Type("0\n");
   EndAtTheFarewell(terminal, OnTerminal("0\n"));
 }
@@ -313,7 +275,7 @@ TEST(TerminalTest, StopThatCannotHappenKeepsTheProgramsMode) {
   EXPECT_TEXT(terminal.During(300), kPastesOff + kPastesOn);
   EXPECT_TRUE(InKeyMode(terminal.Mode()));
   terminal.Answer("2\n", kUtf8EmptyList);
-  LeaveThroughTheFarewell(terminal);
+  LeaveFromAPause(terminal);
   EXPECT_TRUE(SameMode(terminal.Mode(), terminal.ShellMode()));
 }
 
@@ -359,7 +321,7 @@ TEST(TerminalTest, PauseWaitsOnANonBlockingTerminal) {
   const termios before = OpenListPause(terminal);
   EXPECT_TEXT(terminal.During(300), "") << "the pause did not wait for a key";
   EXPECT_TRUE(InKeyMode(terminal.Mode()));
-  LeaveThroughTheFarewell(terminal);
+  LeaveFromAPause(terminal);
   EXPECT_TRUE(SameMode(terminal.Mode(), before));
 }
 
