@@ -63,49 +63,23 @@ class ShownScreen {
   ShownScreen(Kind kind, int columns)
       : screen_(IsGb(kind) ? line_editor::Charset::kGb : line_editor::Charset::kUtf8, columns) {}
 
-  void Draw(std::string bytes) {
-    for (const std::string& request : {kPastesOn, kPastesOff}) {
-      for (std::size_t at; (at = bytes.find(request)) != std::string::npos;)
-        bytes.erase(at, request.size());
-    }
-    screen_.Draw(bytes);
-  }
+  void Draw(const std::string& bytes) { screen_.Draw(WithoutPasteRequests(bytes)); }
 
   void Resize(int columns) { screen_.Resize(columns); }
 
   // The rows from `first` on, without the empty ones at the end, one per line.
-  std::string Rows(int first) const {
-    std::vector<std::string> rows = screen_.Rows(first);
-    while (!rows.empty() && rows.back().empty())
-      rows.pop_back();
-    std::string text;
-    for (const std::string& row : rows)
-      text += row + "\n";
-    return text + screen_.errors();
-  }
+  std::string Rows(int first) const { return screen_model::RowsText(screen_, first); }
 
  private:
   screen_model::Screen screen_;
 };
-
-// Reads what the terminal shows until it ends with `screen`, and returns what came before it
-// (the echo of what was typed).
-std::string EchoBefore(Terminal& terminal, const std::string& screen) {
-  const std::string shown = terminal.Until(screen);
-  if (shown.size() < screen.size()) {
-    ADD_FAILURE() << "waited in vain for the screen; shown " << ::testing::PrintToString(shown);
-    return shown;
-  }
-  EXPECT_TEXT(shown.substr(shown.size() - screen.size()), screen);
-  return shown.substr(0, shown.size() - screen.size());
-}
 
 // Opens the add screen of the lite edition just started on `terminal`; its name prompt waits.
 void OpenTheNamePrompt(Terminal& terminal, Kind kind) {
   using namespace expect;
   ASSERT_TEXT(terminal.Next(kPastesOn + ShownOn(kind, kLiteMenu)),
               kPastesOn + ShownOn(kind, kLiteMenu));
-  terminal.Answer("1\n", ShownOn(kind, Head(kAdd) + "请输入姓名:\n"));
+  terminal.Answer("1\n", ShownOn(kind, kAddNamePrompt));
 }
 
 struct EditCase {
@@ -149,8 +123,7 @@ TEST_P(LineEditingTest, StoresWhatTheLineShows) {
   ASSERT_TEXT(terminal.Next(login), login);
   terminal.Type(Join(c.keys) + "\n");
   const std::string greeting = ShownOn(c.kind, "\f\n\n\t※欢迎回家※\n\t   ") + c.stored +
-                               OnTerminal("\n\n") +
-                               ShownOn(c.kind, expect::kPause.substr(0, expect::kPause.size() - 1));
+                               OnTerminal("\n\n") + UntilKey(IsGb(c.kind), expect::kPause);
   const std::string echo = EchoBefore(terminal, greeting);
   ShownScreen screen(c.kind, c.columns);
   screen.Draw(login + echo);
@@ -288,23 +261,20 @@ TEST(LineEditingTest, HistoryRecallsEarlierLines) {
   Terminal terminal(StartOn(Kind::Utf8, Program::Lite));
   OpenTheNamePrompt(terminal, Kind::Utf8);
   terminal.Type(kZhang.utf8 + " 1 30 1 x\n");
-  terminal.Until(u8"2:返回主菜单\r\n");
+  terminal.Until(ShownOn(Kind::Utf8, AddedScreen("\xd5\xc5")));
   terminal.Type("1\n");
-  terminal.Until(u8"请输入姓名:\r\n");
+  terminal.Until(ShownOn(Kind::Utf8, kAddNamePrompt));
   // Up twice: "1", then the contact's line; its name is changed and the rest kept.
   terminal.Type(kUp + kUp + "\x01\x1b[3~" + kLi.utf8 + "\n");
   const std::string added = terminal.Until(u8"2:返回主菜单\r\n");
-  EXPECT_TEXT(
-      added.substr(added.rfind(kClear)),
-      ShownOn(Kind::Utf8,
-              Head(kAdd) + "※※已经成功添加联系人:<\xc0\xee>!※※\n\n1:继续添加    2:返回主菜单\n"));
+  EXPECT_TEXT(LastScreen(added), ShownOn(Kind::Utf8, AddedScreen("\xc0\xee")));
   terminal.Type("2\n");
-  terminal.Until(u8"└---------------┘\r\n");
+  terminal.Until(ShownOn(Kind::Utf8, kLiteMenu));
   terminal.Type("2\n");
-  const std::string listed = terminal.Until(u8"请按任意键继续. . .");
-  EXPECT_TEXT(listed.substr(listed.rfind(kClear)),
-              ShownOn(Kind::Utf8, Head(kList) + Record("\xd5\xc5", 1, 30, "1", "x") +
-                                      Record("\xc0\xee", 1, 30, "1", "x") + "请按任意键继续. . ."));
+  const std::string listed = terminal.Until(UntilKey(false, kPause));
+  EXPECT_TEXT(LastScreen(listed),
+              UntilKey(false, Head(kList) + Record("\xd5\xc5", 1, 30, "1", "x") +
+                                  Record("\xc0\xee", 1, 30, "1", "x") + kPause));
 }
 
 // A resize while a line is being typed: the line is drawn again at the new width, edited there,
@@ -320,9 +290,8 @@ TEST(LineEditingTest, ResizeMidLineDrawsTheLineAgain) {
   // The line drawn again for the new width ends as it did.
   const std::string redrawn = terminal.Until("789");
   terminal.Type(kLeft + "x\n");
-  const std::string stored = "abcdefghijklmnopqrstuvwxyz" + kZhang.utf8 + "012345678x9";
-  const std::string greeting = ShownOn(Kind::Utf8, "\f\n\n\t※欢迎回家※\n\t   ") + stored +
-                               OnTerminal("\n\n") + u8"请按任意键继续. . .";
+  const std::string greeting =
+      UntilKey(false, expect::Greeting("abcdefghijklmnopqrstuvwxyz" + kZhang.gbk + "012345678x9"));
   const std::string after = EchoBefore(terminal, greeting);
   ShownScreen screen(Kind::Utf8, 80);
   screen.Draw(login + before);
@@ -365,14 +334,10 @@ TEST(LineEditingTest, LiteEditionStoresTheCorrectedName) {
     OpenTheNamePrompt(terminal, kind);
     const std::string zhang = kZhang.On(kind), li = kLi.On(kind);
     terminal.Type(zhang + "\x7f" + li + " 1 30 1 x\n");
-    const std::string added = ShownOn(kind, kSexQuestion +
-                                                "请输入年龄:\n请输入电话号码:\n"
-                                                "请输入家庭住址:\n" +
-                                                Head(kAdd) + "※※已经成功添加联系人:<") +
-                              li + ShownOn(kind, ">!※※\n\n1:继续添加    2:返回主菜单\n");
+    const std::string added = ShownOn(kind, kQuestionsAfterTheName + AddedScreen(kLi.gbk));
     const std::string echo = EchoBefore(terminal, added);
     ShownScreen screen(kind, 80);
-    screen.Draw(ShownOn(kind, Head(kAdd) + "请输入姓名:\n") + echo);
+    screen.Draw(ShownOn(kind, kAddNamePrompt) + echo);
     EXPECT_TEXT(screen.Rows(3), li + " 1 30 1 x\n");
   }
 }
@@ -385,8 +350,7 @@ TEST(LineEditingTest, NothingIsEchoedWhenTheShellModeHasEchoOff) {
   const std::string login = kPastesOn + ShownOn(Kind::Utf8, expect::kLoginPrompt);
   ASSERT_TEXT(terminal.Next(login), login);
   terminal.Type(kZhang.utf8 + "\x7f" + "bob\n");
-  const std::string greeting = ShownOn(Kind::Utf8, expect::Greeting("bob"));
-  const std::string shown = greeting.substr(0, greeting.size() - 2);  // the line end comes later
+  const std::string shown = UntilKey(false, expect::Greeting("bob"));
   EXPECT_TEXT(terminal.Next(shown), shown);
 }
 
@@ -416,7 +380,7 @@ TEST(LineEditingTest, PastedLinesReachTheReadsInOrder) {
   for (int waited = 0; waited < 10000 && !ends_with_farewell(); waited += 100)
     shown += terminal.During(100);
   // The last listing, from its clear to its waiting line, is shown whole.
-  const std::string listing = ShownOn(Kind::Utf8, Head(kList) + records + "请按任意键继续. . .");
+  const std::string listing = UntilKey(false, Head(kList) + records + kPause);
   const std::size_t at = shown.rfind(kClear + ShownOn(Kind::Utf8, kList));
   ASSERT_NE(at, std::string::npos);
   EXPECT_TEXT(shown.substr(at, listing.size()), listing);
@@ -441,11 +405,11 @@ TEST(LineEditingTest, StopAndContinueKeepTheLine) {
   terminal.Type("\n");
   // The shell's echo of the line that continues the job, then the row drawn again: the
   // prompt's part of it and the line.
-  const std::string again = "\r\n" + kPastesOn + "\r\x1b[J    " + kZhang.utf8;
+  const std::string again = "\r\n" + DrawnAgain("    " + kZhang.utf8);
   ASSERT_TEXT(terminal.Next(again), again);
   terminal.Type(kSan.utf8 + "\n");
-  const std::string greeting = ShownOn(Kind::Utf8, expect::Greeting(kZhang.gbk + kSan.gbk));
-  const std::string shown = kSan.utf8 + "\r\n" + greeting.substr(0, greeting.size() - 2);
+  const std::string shown =
+      kSan.utf8 + "\r\n" + UntilKey(false, expect::Greeting(kZhang.gbk + kSan.gbk));
   EXPECT_TEXT(terminal.Next(shown), shown);
 }
 
