@@ -82,10 +82,14 @@ class Shell {
   Terminal terminal_;
 };
 
-// The last row of each edition's menu, where it waits for a choice.
-std::string MenuEnd(Program program) {
-  return program == Program::Full ? u8"└----------------┘\r\n" : u8"└---------------┘\r\n";
+// Each edition's menu as the terminal shows it, where it waits for a choice; the full edition's
+// for `user`.
+std::string Menu(Program program, const std::string& user = "bob") {
+  return ShownOn(false, program == Program::Full ? expect::FullMenu(user) : expect::kLiteMenu);
 }
+
+// The waiting line of a pause as the terminal shows it.
+const std::string kPauseLine = UntilKey(false, expect::kPause);
 
 // The keys that end the program's first screen and reach its menu: a user name and a key for
 // the greeting's pause in the full edition, nothing in the lite one.
@@ -93,10 +97,10 @@ void ToTheMenu(Shell& shell, Program program) {
   if (program == Program::Full) {
     shell.Await(u8"    ");
     shell.Type("bob\n");
-    shell.Await(u8"请按任意键继续. . .");
+    shell.Await(kPauseLine);
     shell.Type("x");
   }
-  shell.Await(MenuEnd(program));
+  shell.Await(Menu(program));
 }
 
 // Leaves through the menu's 0 and the farewell's pause.
@@ -144,7 +148,7 @@ TEST_P(WayOutTest, LeavesTheTerminalAsFound) {
       shell.Type(path + "\n");
       ToTheMenu(shell, c.program);
       shell.Type("\x04");
-      shell.Await(u8"请按任意键继续. . .");
+      shell.Await(kPauseLine);
       shell.Type("x");
       shell.Await(kPrompt);
       break;
@@ -169,7 +173,7 @@ TEST_P(WayOutTest, LeavesTheTerminalAsFound) {
       shell.Type("\x1a");
       shell.Await(kPrompt);
       shell.Type("fg\n");
-      shell.Await("\r\x1b[J");
+      shell.Await(DrawnAgain(""));
       Leave(shell);
       break;
     case Way::BackgroundKilled:
@@ -264,11 +268,10 @@ TEST(ShellTest, StartedInTheBackgroundThenForeground) {
     shell.Type("fg\n");
     shell.Await(ShownOn(false, expect::kLoginPrompt));
     shell.Type(u8"王\x7f李\n");
-    const std::string greeting = ShownOn(false, expect::Greeting("\xc0\xee"));
-    const std::string shown = shell.terminal().Until(greeting.substr(0, greeting.size() - 2));
-    EXPECT_TEXT(shown.substr(shown.rfind(kClear)), greeting.substr(0, greeting.size() - 2));
+    const std::string greeting = UntilKey(false, expect::Greeting("\xc0\xee"));
+    EXPECT_TEXT(LastScreen(shell.terminal().Until(greeting)), greeting);
     shell.Type("x");
-    shell.Await(MenuEnd(Program::Full));
+    shell.Await(Menu(Program::Full, "\xc0\xee"));
     Leave(shell);
     shell.ExpectModeAsFound();
   }
@@ -289,12 +292,12 @@ TEST(ShellTest, ContinuedInTheBackgroundThenForeground) {
     shell.Run("bg");
     EXPECT_TEXT(shell.terminal().During(300), "") << name << " drew in the background";
     shell.Type("fg\n");
-    shell.Await(kPastesOn + "\r\x1b[J2");
+    shell.Await(DrawnAgain("2"));
     EXPECT_TEXT(shell.terminal().During(300), "") << name << ": drawn more than once";
     shell.Type("\n");
-    shell.Await(u8"请按任意键继续. . .");
+    shell.Await(kPauseLine);
     shell.Type("x");
-    shell.Await(MenuEnd(Program::Lite));
+    shell.Await(Menu(Program::Lite));
     Leave(shell);
     shell.ExpectModeAsFound();
   }
@@ -307,12 +310,12 @@ TEST(ShellTest, SecondRunWhileTheFirstHasTheTerminal) {
     Shell shell(name);
     const std::string lite = ProgramPath(Program::Lite);
     shell.Type("(sleep 1; exec " + lite + ") & " + lite + "\n");
-    shell.Await(MenuEnd(Program::Lite));
+    shell.Await(Menu(Program::Lite));
     usleep(1500 * 1000);
     Leave(shell);
     shell.Run("");
     shell.Type("fg\n");
-    shell.Await(MenuEnd(Program::Lite));
+    shell.Await(Menu(Program::Lite));
     Leave(shell);
     shell.ExpectModeAsFound();
   }
@@ -327,7 +330,7 @@ TEST(ShellTest, KeysTypedOnAfterThePausesKeyReachTheShell) {
     shell.Type(ProgramPath(Program::Lite) + "\n");
     ToTheMenu(shell, Program::Lite);
     shell.Type("0\n");
-    shell.Await(u8"欢迎下次使用!\r\n\r\n请按任意键继续. . .");
+    shell.Await(UntilKey(false, expect::Farewell()));
     shell.Type(" echo hi\n");
     // Typed while the program had echo off, the line is not shown again.
     const std::string shown = "\r\n" + kPastesOff + kPrompt + "hi\r\n" + kPrompt;
