@@ -147,29 +147,17 @@ TEST(TerminalTest, ReadErrorAtThePauseEndsTheRun) {
   }
 }
 
-// Output to a full device, the standard error at a UTF-8 terminal: the error line is converted
-// for the terminal that shows it, though the output is not.
-TEST(TerminalTest, ErrorLineIsShownInTheTerminalsCharacterSet) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
-  TerminalStart start = StartIn(ProgramPath(Program::Full), "C.UTF-8");
-  start.output_file = "/dev/full";
-  Terminal terminal(start);
-  const std::string error =
-      kPastesOn + kPastesOff + u8"linden: 输出无法写入：No space left on device\r\n";
-  EXPECT_TEXT(terminal.Next(error), error);
-  const int status = terminal.Wait(5000);
-  EXPECT_TRUE(ExitedWith(status, 1)) << "status " << status;
-}
-
-// Under a Chinese locale the system's reason is its Chinese message, in the terminal's
-// character set like the rest of the line; a locale this machine lacks is skipped.
-TEST(TerminalTest, ErrorLineGivesTheSystemsChineseReason) {
+// Output to a full device, the standard error at the terminal: the error line is converted for
+// the terminal that shows it, though the output is not, and its reason is the system's message,
+// in Chinese under a Chinese locale; a locale this machine lacks is skipped.
+TEST(TerminalTest, ErrorLineIsInTheTerminalsCharacterSetWithTheSystemsReason) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
   const struct {
     const char* locale;
     std::string error;
     const char* messages_only = nullptr;  // the messages in this locale, the rest in C
   } kCases[] = {
+      {"C.UTF-8", u8"linden: 输出无法写入：No space left on device\r\n"},
       {"zh_CN.UTF-8", u8"linden: 输出无法写入：设备上没有空间\r\n"},
       {"zh_CN.GBK", "linden: 输出无法写入：设备上没有空间\r\n"},
       {"zh_CN.UTF-8", u8"linden: 输出无法写入：设备上没有空间\r\n", "zh_CN.UTF-8"},
