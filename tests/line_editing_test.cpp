@@ -4,7 +4,6 @@
 // screen, through the tests' model of a terminal (two-column characters, rows wrapped at the
 // window's width).
 #include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
 
 #include <string>

@@ -5,12 +5,10 @@
 // program's controlling one; the window's width learnt wherever it may have changed unsignalled
 // or is not given at all, and one terminal known under two names.
 #include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
 
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "compare.h"
 #include "expected.h"

@@ -2,7 +2,6 @@
 // terminal's character set, the one-key pause, signals and job control at the pause, and the
 // terminal mode kept intact.
 #include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
