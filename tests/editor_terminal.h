@@ -67,6 +67,9 @@ class EditorTerminal {
   std::string lines_;
   std::string echo_;
   std::string row_;
+  screen_model::Screen row_screen_;  // row_ drawn from a row's start
+  // What Check expects the screen to show; kept, so that a check reuses its rows' storage.
+  mutable screen_model::Screen expected_;
   std::string echo_errors_;
 };
 

@@ -8,6 +8,7 @@
 // only what it may; no control byte may be stored that no literal next or paste brought; keys
 // that only move and erase leave a part of the line; Enter and end-of-file hand over exactly the
 // line edited; a key not cut short is not changed by the wait that follows.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -257,8 +258,13 @@ std::string Row(Charset charset, Input& in) {
 
 }  // namespace
 
+// Longer inputs reach nothing shorter ones do not (a step takes a few bytes, a row a few
+// characters) and cost more per step, as the line they build grows.
+constexpr std::size_t kMaxInput = 256;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
+  size = std::min(size, kMaxInput);
   Input in(data, size);
   const uint8_t setup = in.Next();
   const Charset charset = setup & 1 ? Charset::kGb : Charset::kUtf8;
