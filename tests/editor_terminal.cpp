@@ -82,8 +82,9 @@ void EditorTerminal::Type(const std::string& keys, bool complete) {
     Show(echo);
     // A line end shown (a reprint's too) starts a new row, also where the line filled its last
     // row exactly and the cursor had passed its end already; a line handed over without one
-    // stays on its row.
-    const bool line_end = handed_over && keys_.echo && !line.empty() && line.back() == '\n';
+    // stays on its row, also one that ends in a stored LF, shown as ^J. (Whichever the editor
+    // says, the screen must show it.)
+    const bool line_end = handed_over && !line.empty() && editor_.LineEndShown();
     if (echo.find('\n') != std::string::npos || line_end) {
       row_.clear();
       row_screen_ = Screen(screen_.charset(), screen_.width(), true);

@@ -362,6 +362,22 @@ std::vector<EditCase> KeyCases(Charset charset) {
                "|",
                {"> abcd"}},
       EditCase{"EndOfFileOnAnEmptyLineIsTheEnd", charset, "a\n\x04", "[a\n][]", "|", {"> a"}},
+      // A stored LF is shown as ^J, no line end: the next line goes on after it.
+      EditCase{"NextLineGoesOnAfterAStoredLineEnd",
+               charset,
+               "a\x16\n\x04"
+               "b",
+               "[a\n]",
+               "b|",
+               {"> a^Jb"}},
+      EditCase{"NextLineGoesOnAfterAStoredLineEndAtARowsEnd",
+               charset,
+               "ab\x16\n\x04"
+               "c",
+               "[ab\n]",
+               "c|",
+               {"> ab^", "Jc"},
+               5},
       EditCase{"LiteralNextStoresAControl",
                charset,
                "a\x16\x7f\x16\x15\n",
@@ -1047,6 +1063,21 @@ TEST(LineEditorTest, RedrawAfterEndOfFileShowsTheLineInTheRow) {
       kLeft);
   terminal.StopAndContinue();
   EXPECT_EQ(Rows(terminal, 6), (std::vector<std::string>{"> abc", "de"}));
+  EXPECT_TEXT(terminal.Check(), "");
+}
+
+// The same after a stored LF, shown as ^J, and a hang-up, which hands the line over as
+// end-of-file does.
+TEST(LineEditorTest, RedrawAfterAStoredLineEndShowsItInTheRow) {
+  EditorTerminal terminal(kUtf8, 80);
+  terminal.Output("> ");
+  terminal.Type("a\x16\n\x04");
+  terminal.Output(": ");
+  terminal.Type("b\x16\n");
+  terminal.StopAndContinue();
+  terminal.HangUp();
+  EXPECT_TEXT(terminal.lines(), "[a\n][b\n][]");
+  EXPECT_EQ(Rows(terminal, 3), (std::vector<std::string>{"> a^J: b^J"}));
   EXPECT_TEXT(terminal.Check(), "");
 }
 

@@ -485,6 +485,7 @@ void Editor::HandOver(std::size_t text_size, bool line_end_shown) {
   walk_ = 0;
   typed_.clear();
   row_moved_ = true;
+  line_end_shown_ = line_end_shown;
   if (line_end_shown) {
     row_.clear();
   } else if (keys_.echo) {

@@ -104,6 +104,10 @@ class Editor {
   void Redraw(std::string& echo) const;
 
   bool HasLine() const { return !waiting_.empty(); }
+  // Whether the last line that began waiting ended in a line end shown, so that the next starts
+  // on a row of its own; else the row goes on after the line (end-of-file, an end-of-line key, a
+  // stored LF shown as ^J). For the tests and the fuzzer.
+  bool LineEndShown() const { return line_end_shown_; }
 
   // Moves up to `size` bytes of the first waiting line into `buffer` and returns how many: 0 for
   // the end of the input. A line longer than `size` is handed over in pieces. Only with HasLine().
@@ -199,6 +203,7 @@ class Editor {
   bool paste_ = false;    // the key at head_ is inside a paste
   bool literal_ = false;  // the key at head_ is text whatever it is (after literal next)
   bool ended_ = false;    // the input ends after the queued keys
+  bool line_end_shown_ = false;
   // Where TakeKeyPress's look past pasted keys stopped, at a key's start, and whether a paste
   // goes on there; so that a paste arriving in pieces is looked over once.
   std::size_t scan_ = 0;
