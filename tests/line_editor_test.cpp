@@ -1183,11 +1183,41 @@ TEST(LineEditorTest, PasteAcrossAPause) {
   EXPECT_FALSE(terminal.editor().KeyCutShort());
   terminal.editor().Queue(pieces[1].data(), pieces[1].size());
   EXPECT_FALSE(terminal.Pause(false));
-  EXPECT_TRUE(terminal.editor().KeyCutShort());
+  EXPECT_FALSE(terminal.editor().KeyCutShort());  // no short wait ends the paste
+  EXPECT_FALSE(terminal.Pause(true));
   terminal.editor().Queue(pieces[2].data(), pieces[2].size());
   EXPECT_TRUE(terminal.Pause(false));
   terminal.Type("\n");
   EXPECT_TEXT(terminal.lines(), "[abc\n]");
+}
+
+// A paste's end parted by a wait longer than a key's: however late its rest comes, the paste
+// ends there, and the keys after it are keys again. A character cut short in a paste is still
+// left to the wait, which takes it as it is.
+TEST(LineEditorTest, PasteEndArrivingLateEndsThePaste) {
+  EditorTerminal terminal(kUtf8, 80);
+  terminal.Output("> ");
+  terminal.Type(kPaste + "abc\x1b[20", false);
+  EXPECT_FALSE(terminal.editor().KeyCutShort());
+  terminal.Type("", true);
+  terminal.Type("1~" + kLeft + "X", true);
+  EXPECT_TEXT(LineWithCursor(terminal), "abX|c");
+  terminal.Type(kPaste + "d\xe5", false);
+  EXPECT_TRUE(terminal.editor().KeyCutShort());
+  terminal.Type(kPasteEnd + "\n", true);
+  EXPECT_TEXT(terminal.lines(),
+              "[abXd\xe5"
+              "c\n]");
+  EXPECT_EQ(Rows(terminal), (std::vector<std::string>{"> abXd?c"}));
+  EXPECT_TEXT(terminal.Check(), "");
+}
+
+// The end of the input ends a begun paste end: its bytes are text.
+TEST(LineEditorTest, HangUpInAPasteEndTakesItsBytesAsText) {
+  EditorTerminal terminal(kUtf8, 80);
+  terminal.Type(kPaste + "a\x1b[2", true);
+  terminal.HangUp();
+  EXPECT_TEXT(terminal.lines(), "[a\x1b[2][]");
 }
 
 TEST(LineEditorTest, PauseTakesALoneEscAfterTheWait) {

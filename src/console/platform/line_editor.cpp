@@ -141,7 +141,9 @@ void Editor::EndOfInput() {
   ended_ = true;
 }
 
-// In a paste every byte is text but for its end; after literal next a control byte is.
+// In a paste every byte is text but for its end; after literal next a control byte is. In a
+// paste no byte is a key, so no wait tells a begun end from text: its rest is waited for however
+// late it comes (a slow link may part it), until the input ends.
 std::size_t Editor::KeyAt(std::size_t at, bool paste, bool literal, bool complete) const {
   const unsigned char first = queue_[at];
   const std::size_t left = queue_.size() - at;
@@ -149,7 +151,7 @@ std::size_t Editor::KeyAt(std::size_t at, bool paste, bool literal, bool complet
     const std::size_t size = std::min(left, kMarkerSize);
     if (queue_.compare(at, size, kPasteEnd, size) == 0) {
       if (size == kMarkerSize) return size;
-      if (!complete) return 0;
+      if (!ended_) return 0;
     }
     return 1;
   }
@@ -566,7 +568,8 @@ bool Editor::KeyCutShort() const {
   bool literal = scan_ == head_ && literal_;
   for (std::size_t at = scan_, size; at < queue_.size(); at += size) {
     size = ScanKey(at, paste, literal, false);
-    if (size == 0) return true;
+    // A paste's end is waited for without a time limit.
+    if (size == 0) return !paste || queue_[at] != static_cast<char>(kEsc);
     literal = false;
   }
   return false;

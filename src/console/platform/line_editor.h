@@ -96,7 +96,8 @@ class Editor {
   // stays for the next read). `complete` as for Edit.
   bool TakeKeyPress(bool complete);
 
-  // Whether the queue ends in part of a key: a short wait decides whether more of it comes.
+  // Whether the queue ends in part of a key: a short wait decides whether more of it comes. Not
+  // for part of a paste's end, whose rest is waited for without a time limit.
   bool KeyCutShort() const;
 
   // Appends to `echo` the cursor's row drawn again from its start, for a terminal that showed
