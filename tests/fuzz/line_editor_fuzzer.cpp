@@ -97,10 +97,13 @@ const char* const kCursorKeys[] = {"\x1b[A",
                                    "\x1b"
                                    "f",
                                    "\x1b[1;5A",
-                                   "\x1b[1;2B"};
-const char* const kUnknownKeys[] = {
-    "\x1b[15~", "\x1b[5~",   "\x1b[2~", "\x1bOP", "\x1b[?1h", "\x1b[201~", "\x1b[1 q", "\x1bx",
-    "\x1b",     "\x1b[1;9D", "\x1b[",   "\x1bO",  "\x1b[1",   "\x07",      "\x1c",     "\x00"};
+                                   "\x1b[1;2B",
+                                   "\x1bOc",
+                                   "\x1bOd"};
+const char* const kUnknownKeys[] = {"\x1b[15~",  "\x1b[5~",  "\x1b[2~", "\x1bOP", "\x1b[?1h",
+                                    "\x1b[201~", "\x1b[1 q", "\x1bx",   "\x1b",   "\x1b[1;9D",
+                                    "\x1b[",     "\x1bO",    "\x1b[1",  "\x07",   "\x1c",
+                                    "\x00",      "\x1b[[A",  "\x1b[[E", "\x1b[["};
 
 // One character of `charset` built from the input: any lead and trail the character set has.
 std::string Character(Charset charset, Input& in) {

@@ -111,6 +111,11 @@ std::size_t KeyLength(Charset charset, const char* bytes, std::size_t size, bool
   const unsigned char* b = Bytes(bytes);
   if (b[0] != kEsc) return IsControl(b[0]) ? 1 : CharacterLength(charset, b, size, complete);
   if (size == 1) return complete ? 1 : 0;
+  if (b[1] == '[' && size > 2 && b[2] == '[') {
+    // The Linux console's F1 to F5: ESC [ [ and a letter.
+    if (size == 3) return complete ? 3 : 0;
+    return In(b[3], 0x40, 0x7e) ? 4 : 3;
+  }
   if (b[1] == '[') {
     // Parameters, then intermediates, then the final byte; any other byte breaks it off.
     std::size_t i = 2;
@@ -271,14 +276,19 @@ bool Editor::SingleByteKey(unsigned char key, std::string& echo) {
 }
 
 // The escape sequences of the cursor keys, Home, End, Delete, Alt-b and Alt-f and the start of a
-// paste; any other is dropped.
+// paste; any other is dropped (the Linux console's ESC [ [ A, whose [ is no parameter, too).
 void Editor::Sequence(const char* key, std::size_t size) {
   if (IsMarker(key, size, kPasteStart)) {
     paste_ = true;
   } else if (size == 2 && (key[1] == 'b' || key[1] == 'f')) {
     CursorKey(key[1] == 'b' ? 'D' : 'C', true);
   } else if (size == 3 && key[1] == 'O') {
-    CursorKey(key[2], false);
+    // rxvt sends Ctrl-Right and Ctrl-Left as SS3 c and d.
+    if (key[2] == 'c' || key[2] == 'd') {
+      CursorKey(key[2] == 'c' ? 'C' : 'D', true);
+    } else {
+      CursorKey(key[2], false);
+    }
   } else if (size >= 3 && key[1] == '[') {
     // CSI [number] [; modifier] final, the modifier 1 + Shift 1 + Alt 2 + Ctrl 4.
     int numbers[2] = {-1, -1};
