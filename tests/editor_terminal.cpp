@@ -113,6 +113,7 @@ void EditorTerminal::Resize(int width) {
 
 void EditorTerminal::StopAndContinue() {
   screen_.Draw("\r\n[1]+  Stopped\r\n$ fg\r\n");
+  editor_.Stopped();
   std::string echo;
   editor_.Redraw(echo);
   Show(echo);

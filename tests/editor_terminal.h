@@ -40,7 +40,8 @@ class EditorTerminal {
   bool Pause(bool complete = true);
   // The terminal is resized to `width` columns (0: a width not known).
   void Resize(int width);
-  // The program is stopped and continued: the shell writes its lines, the editor draws again.
+  // The program is stopped and continued: the shell writes its lines, the editor is told of the
+  // stop and draws again.
   void StopAndContinue();
   // The terminal hangs up.
   void HangUp();

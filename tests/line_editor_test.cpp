@@ -1223,6 +1223,27 @@ TEST(LineEditorTest, PasteEndArrivingLateEndsThePaste) {
   EXPECT_TEXT(terminal.Check(), "");
 }
 
+// A stop ends an open paste, also one whose end had begun (the kernel dropped the rest) and one
+// still queued: the keys after it are keys again.
+TEST(LineEditorTest, StopEndsAnOpenPaste) {
+  for (const std::string& before_stop : {kPaste + "ab", kPaste + "ab\x1b[20"}) {
+    EditorTerminal terminal(kUtf8, 80);
+    terminal.Output("> ");
+    terminal.Type(before_stop, false);
+    terminal.StopAndContinue();
+    terminal.Type(kLeft + "X\x7f\n");
+    EXPECT_TEXT(terminal.lines(), "[ab\n]");
+    EXPECT_TEXT(terminal.Check(), "");
+  }
+  EditorTerminal terminal(kUtf8, 80);
+  terminal.editor().Queue(kPaste.data(), kPaste.size());
+  terminal.StopAndContinue();
+  EXPECT_FALSE(terminal.Pause());
+  terminal.editor().Queue("q", 1);
+  EXPECT_TRUE(terminal.Pause());
+  EXPECT_TEXT(terminal.lines(), "");
+}
+
 // The end of the input ends a begun paste end: its bytes are text.
 TEST(LineEditorTest, HangUpInAPasteEndTakesItsBytesAsText) {
   EditorTerminal terminal(kUtf8, 80);

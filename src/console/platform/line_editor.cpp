@@ -585,6 +585,20 @@ bool Editor::KeyCutShort() const {
   return false;
 }
 
+void Editor::Stopped() {
+  bool paste = scan_paste_;
+  bool literal = scan_ == head_ && literal_;
+  std::size_t at = scan_;
+  for (std::size_t size; at < queue_.size(); at += size) {
+    size = ScanKey(at, paste, literal, false);
+    if (size == 0) break;
+    literal = false;
+  }
+  if (!paste) return;
+  if (at < queue_.size() && queue_[at] == static_cast<char>(kEsc)) queue_.erase(at);
+  Queue(kPasteEnd, kMarkerSize);
+}
+
 std::size_t Editor::TakeLine(char* buffer, std::size_t size) {
   const std::string& first = waiting_.front();
   if (first.empty()) {

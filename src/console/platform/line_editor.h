@@ -96,6 +96,10 @@ class Editor {
   // stays for the next read). `complete` as for Edit.
   bool TakeKeyPress(bool complete);
 
+  // The program was stopped: the kernel dropped the input not yet read, the end of a paste
+  // arriving with it, so a paste open after the queued keys ends there (a begun end dropped).
+  void Stopped();
+
   // Whether the queue ends in part of a key: a short wait decides whether more of it comes. Not
   // for part of a paste's end, whose rest is waited for without a time limit.
   bool KeyCutShort() const;

@@ -278,7 +278,10 @@ Result Serve(Done done) {
       const terminal_mode::Events events = terminal_mode::TakeEvents();
       echo.clear();
       if (events.resized) editor.SetWidth(TerminalWidth(), echo);
-      if (events.continued) editor.Redraw(echo);
+      if (events.continued) {
+        editor.Stopped();
+        editor.Redraw(echo);
+      }
       // Drawn only in the foreground (as it is now); once back there the row is drawn again.
       if (terminal_mode::InForeground()) Echo(echo);
     }
