@@ -1244,6 +1244,21 @@ TEST(LineEditorTest, StopEndsAnOpenPaste) {
   EXPECT_TEXT(terminal.lines(), "");
 }
 
+// Other bytes after a begun paste end make it text, a key's bytes too: in a paste they are text
+// as well (but a line end).
+TEST(LineEditorTest, BytesAfterABegunPasteEndMakeItText) {
+  EditorTerminal terminal(kUtf8, 80);
+  terminal.Output("> ");
+  terminal.Type(kPaste + "a\x1b[", true);
+  terminal.Type("\x04", true);
+  EXPECT_TEXT(LineWithCursor(terminal), "a\x1b[\x04|");
+  terminal.Type("\x1b", true);
+  terminal.Type("\n");
+  EXPECT_TEXT(terminal.lines(), "[a\x1b[\x04\x1b\n]");
+  EXPECT_EQ(Rows(terminal), (std::vector<std::string>{"> a^[[^D^["}));
+  EXPECT_TEXT(terminal.Check(), "");
+}
+
 // The end of the input ends a begun paste end: its bytes are text.
 TEST(LineEditorTest, HangUpInAPasteEndTakesItsBytesAsText) {
   EditorTerminal terminal(kUtf8, 80);
