@@ -1267,6 +1267,18 @@ TEST(LineEditorTest, HangUpInAPasteEndTakesItsBytesAsText) {
   EXPECT_TEXT(terminal.lines(), "[a\x1b[2][]");
 }
 
+// A pause that takes the key a literal next waited for takes the literal next with it: the key
+// after it is a key again.
+TEST(LineEditorTest, PauseTakesTheKeyAfterLiteralNextWithIt) {
+  EditorTerminal terminal(kUtf8, 80);
+  terminal.Type("a\x16");
+  terminal.editor().Queue("x", 1);
+  EXPECT_TRUE(terminal.Pause());
+  terminal.Type("\x7f");
+  EXPECT_TEXT(LineWithCursor(terminal), "|");
+  EXPECT_TEXT(terminal.Check(), "");
+}
+
 TEST(LineEditorTest, PauseTakesALoneEscAfterTheWait) {
   EditorTerminal terminal(kUtf8, 80);
   terminal.editor().Queue("\x1b", 1);

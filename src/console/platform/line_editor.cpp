@@ -558,7 +558,9 @@ bool Editor::TakeKeyPress(bool complete) {
     const char* key = queue_.data() + scan_;
     if (!pasted && !IsMarker(key, size, kPasteStart) && !IsMarker(key, size, kPasteEnd)) {
       if (scan_ == head_) {
+        // A literal next waiting for this key goes with it.
         head_ += size;
+        literal_ = false;
         scan_ = head_;
         Compact();
       } else {
