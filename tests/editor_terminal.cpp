@@ -32,7 +32,11 @@ std::string Quoted(const std::vector<std::string>& rows) {
 
 EditorTerminal::EditorTerminal(line_editor::Charset charset, int width,
                                const line_editor::Keys& keys)
-    : keys_(keys), editor_(charset), screen_(charset, ScreenWidth(width), true) {
+    : keys_(keys),
+      editor_(charset),
+      screen_(charset, ScreenWidth(width), true),
+      row_screen_(charset, ScreenWidth(width), true),
+      expected_(charset, ScreenWidth(width), true) {
   editor_.SetKeys(keys);
   std::string echo;
   editor_.SetWidth(width, echo);
@@ -43,13 +47,21 @@ void EditorTerminal::Output(const std::string& text) {
   editor_.Shown(text.data(), text.size());
   screen_.Draw(text);
   const std::size_t line_end = text.rfind('\n');
-  row_ = line_end == std::string::npos ? row_ + text : text.substr(line_end + 1);
+  if (line_end == std::string::npos) {
+    row_ += text;
+    row_screen_.Draw(text);
+  } else {
+    row_ = text.substr(line_end + 1);
+    row_screen_ = Screen(screen_.charset(), screen_.width(), true);
+    row_screen_.Draw(row_);
+  }
 }
 
 void EditorTerminal::Clear() {
   editor_.ShownCleared();
   screen_.Draw("\x1b[H\x1b[2J\x1b[3J");
   row_.clear();
+  row_screen_ = Screen(screen_.charset(), screen_.width(), true);
 }
 
 void EditorTerminal::Type(const std::string& keys, bool complete) {
@@ -70,15 +82,17 @@ void EditorTerminal::Type(const std::string& keys, bool complete) {
     Show(echo);
     // A line end shown (a reprint's too) starts a new row, also where the line filled its last
     // row exactly and the cursor had passed its end already; a line handed over without one
-    // stays on its row.
-    const bool line_end = handed_over && keys_.echo && !line.empty() && line.back() == '\n';
-    if (echo.find('\n') != std::string::npos || line_end) row_.clear();
+    // stays on its row, also one that ends in a stored LF, shown as ^J. (Whichever the editor
+    // says, the screen must show it.)
+    const bool line_end = handed_over && !line.empty() && editor_.LineEndShown();
+    if (echo.find('\n') != std::string::npos || line_end) {
+      row_.clear();
+      row_screen_ = Screen(screen_.charset(), screen_.width(), true);
+    }
     if (handed_over && keys_.echo && !line.empty() && !line_end &&
         (echo.empty() || echo.back() != '\n')) {
-      Screen row(screen_.charset(), screen_.width(), true);
-      row.Draw(row_);
       Place place;
-      row_ += screen_model::DrawLine(row, line, 0, place);
+      row_ += screen_model::DrawLine(row_screen_, line, 0, place);
     }
     if (!handed_over) return;
   }
@@ -90,6 +104,8 @@ bool EditorTerminal::Pause(bool complete) {
 
 void EditorTerminal::Resize(int width) {
   screen_.Resize(ScreenWidth(width));
+  row_screen_ = Screen(screen_.charset(), screen_.width(), true);
+  row_screen_.Draw(row_);
   std::string echo;
   editor_.SetWidth(width, echo);
   Show(echo);
@@ -97,6 +113,7 @@ void EditorTerminal::Resize(int width) {
 
 void EditorTerminal::StopAndContinue() {
   screen_.Draw("\r\n[1]+  Stopped\r\n$ fg\r\n");
+  editor_.Stopped();
   std::string echo;
   editor_.Redraw(echo);
   Show(echo);
@@ -123,8 +140,8 @@ void EditorTerminal::Show(const std::string& echo) {
 
 std::string EditorTerminal::Check() const {
   std::string problems = screen_.errors() + echo_errors_;
-  Screen expected(screen_.charset(), screen_.width(), true);
-  expected.Draw(row_);
+  Screen& expected = expected_;
+  expected = row_screen_;
   Place place{expected.row(), expected.column()};
   bool pending = expected.pending();
   if (keys_.echo) {
@@ -140,10 +157,9 @@ std::string EditorTerminal::Check() const {
                         : "the cursor waits at the last column\n";
   }
   const int first = screen_.row() - place.row;
-  const std::vector<std::string> rows = WithoutTrailingEmptyRows(screen_.Rows(first));
-  const std::vector<std::string> want = WithoutTrailingEmptyRows(expected.Rows());
-  if (first < 0 || rows != want) {
-    problems += "the screen shows\n" + Quoted(rows) + "instead of\n" + Quoted(want);
+  if (!screen_.Shows(expected, first)) {
+    problems += "the screen shows\n" + Quoted(WithoutTrailingEmptyRows(screen_.Rows(first))) +
+                "instead of\n" + Quoted(WithoutTrailingEmptyRows(expected.Rows()));
   }
   if (screen_.column() != place.column) {
     problems += "the cursor is at column " + std::to_string(screen_.column()) + " instead of " +

@@ -40,7 +40,8 @@ class EditorTerminal {
   bool Pause(bool complete = true);
   // The terminal is resized to `width` columns (0: a width not known).
   void Resize(int width);
-  // The program is stopped and continued: the shell writes its lines, the editor draws again.
+  // The program is stopped and continued: the shell writes its lines, the editor is told of the
+  // stop and draws again.
   void StopAndContinue();
   // The terminal hangs up.
   void HangUp();
@@ -67,6 +68,9 @@ class EditorTerminal {
   std::string lines_;
   std::string echo_;
   std::string row_;
+  screen_model::Screen row_screen_;  // row_ drawn from a row's start
+  // What Check expects the screen to show; kept, so that a check reuses its rows' storage.
+  mutable screen_model::Screen expected_;
   std::string echo_errors_;
 };
 

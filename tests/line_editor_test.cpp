@@ -100,6 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CsiParameterAfterIntermediate", kUtf8, "\x1b[ 1", 3, 3},
         KeyCase{"CsiBrokenByUtf8", kUtf8, "\x1b[2" + kZhang, 3, 3},
         KeyCase{"Ss3", kUtf8, "\x1bOAx", 3, 3}, KeyCase{"Ss3Cut", kUtf8, "\x1bO", 0, 2},
+        KeyCase{"LinuxConsoleFunctionKey", kUtf8, "\x1b[[Ab", 4, 4},
+        KeyCase{"LinuxConsoleFunctionKeyCut", kUtf8, "\x1b[[", 0, 3},
         KeyCase{"Ss3BrokenByControl", kUtf8, "\x1bO\x01", 2, 2},
         KeyCase{"AltLetter", kUtf8,
                 "\x1b"
@@ -377,6 +379,13 @@ std::vector<EditCase> KeyCases(Charset charset) {
                "",
                "ab X|cd  ",
                {"> ab Xcd"}},
+      EditCase{"RxvtCtrlLeft", charset, "ab cd\x1bOdX", "", "ab X|cd", {"> ab Xcd"}},
+      EditCase{"RxvtCtrlRight",
+               charset,
+               "ab cd ef" + kHome + "\x1bOcX",
+               "",
+               "abX| cd ef",
+               {"> abX cd ef"}},
       EditCase{"AltB",
                charset,
                "ab cd\x1b"
@@ -445,6 +454,22 @@ std::vector<EditCase> KeyCases(Charset charset) {
                "|",
                {"> abcd"}},
       EditCase{"EndOfFileOnAnEmptyLineIsTheEnd", charset, "a\n\x04", "[a\n][]", "|", {"> a"}},
+      // A stored LF is shown as ^J, no line end: the next line goes on after it.
+      EditCase{"NextLineGoesOnAfterAStoredLineEnd",
+               charset,
+               "a\x16\n\x04"
+               "b",
+               "[a\n]",
+               "b|",
+               {"> a^Jb"}},
+      EditCase{"NextLineGoesOnAfterAStoredLineEndAtARowsEnd",
+               charset,
+               "ab\x16\n\x04"
+               "c",
+               "[ab\n]",
+               "c|",
+               {"> ab^", "Jc"},
+               5},
       EditCase{"LiteralNextStoresAControl",
                charset,
                "a\x16\x7f\x16\x15\n",
@@ -473,6 +498,8 @@ std::vector<EditCase> KeyCases(Charset charset) {
                {"> ab"}},
       EditCase{"FunctionKeyIsIgnored", charset, "a\x1b[15~b", "", "ab|", {"> ab"}},
       EditCase{"F1IsIgnored", charset, "a\x1bOPb", "", "ab|", {"> ab"}},
+      EditCase{"LinuxConsoleF1IsIgnored", charset, "a\x1b[[Ab", "", "ab|", {"> ab"}},
+      EditCase{"LinuxConsoleF5IsIgnored", charset, "a\x1b[[Eb", "", "ab|", {"> ab"}},
       EditCase{"PageUpIsIgnored", charset, "a\x1b[5~b", "", "ab|", {"> ab"}},
       EditCase{"InsertIsIgnored", charset, "a\x1b[2~b", "", "ab|", {"> ab"}},
       EditCase{"PrivateSequenceIsIgnored", charset, "a\x1b[?1hb", "", "ab|", {"> ab"}},
@@ -1222,6 +1249,21 @@ TEST(LineEditorTest, RedrawAfterEndOfFileShowsTheLineInTheRow) {
   EXPECT_TEXT(terminal.Check(), "");
 }
 
+// The same after a stored LF, shown as ^J, and a hang-up, which hands the line over as
+// end-of-file does.
+TEST(LineEditorTest, RedrawAfterAStoredLineEndShowsItInTheRow) {
+  EditorTerminal terminal(kUtf8, 80);
+  terminal.Output("> ");
+  terminal.Type("a\x16\n\x04");
+  terminal.Output(": ");
+  terminal.Type("b\x16\n");
+  terminal.StopAndContinue();
+  terminal.HangUp();
+  EXPECT_TEXT(terminal.lines(), "[a\n][b\n][]");
+  EXPECT_EQ(Rows(terminal, 3), (std::vector<std::string>{"> a^J: b^J"}));
+  EXPECT_TEXT(terminal.Check(), "");
+}
+
 // Erased before the row is drawn again: a row that fills the terminal's width keeps its last
 // character, where the cursor waits.
 TEST(LineEditorTest, RedrawKeepsAFullRowWhole) {
@@ -1324,11 +1366,89 @@ TEST(LineEditorTest, PasteAcrossAPause) {
   EXPECT_FALSE(terminal.editor().KeyCutShort());
   terminal.editor().Queue(pieces[1].data(), pieces[1].size());
   EXPECT_FALSE(terminal.Pause(false));
-  EXPECT_TRUE(terminal.editor().KeyCutShort());
+  EXPECT_FALSE(terminal.editor().KeyCutShort());  // no short wait ends the paste
+  EXPECT_FALSE(terminal.Pause(true));
   terminal.editor().Queue(pieces[2].data(), pieces[2].size());
   EXPECT_TRUE(terminal.Pause(false));
   terminal.Type("\n");
   EXPECT_TEXT(terminal.lines(), "[abc\n]");
+}
+
+// A paste's end parted by a wait longer than a key's: however late its rest comes, the paste
+// ends there, and the keys after it are keys again. A character cut short in a paste is still
+// left to the wait, which takes it as it is.
+TEST(LineEditorTest, PasteEndArrivingLateEndsThePaste) {
+  EditorTerminal terminal(kUtf8, 80);
+  terminal.Output("> ");
+  terminal.Type(kPaste + "abc\x1b[20", false);
+  EXPECT_FALSE(terminal.editor().KeyCutShort());
+  terminal.Type("", true);
+  terminal.Type("1~" + kLeft + "X", true);
+  EXPECT_TEXT(LineWithCursor(terminal), "abX|c");
+  terminal.Type(kPaste + "d\xe5", false);
+  EXPECT_TRUE(terminal.editor().KeyCutShort());
+  terminal.Type(kPasteEnd + "\n", true);
+  EXPECT_TEXT(terminal.lines(),
+              "[abXd\xe5"
+              "c\n]");
+  EXPECT_EQ(Rows(terminal), (std::vector<std::string>{"> abXd?c"}));
+  EXPECT_TEXT(terminal.Check(), "");
+}
+
+// A stop ends an open paste, also one whose end had begun (the kernel dropped the rest) and one
+// still queued: the keys after it are keys again.
+TEST(LineEditorTest, StopEndsAnOpenPaste) {
+  for (const std::string& before_stop : {kPaste + "ab", kPaste + "ab\x1b[20"}) {
+    EditorTerminal terminal(kUtf8, 80);
+    terminal.Output("> ");
+    terminal.Type(before_stop, false);
+    terminal.StopAndContinue();
+    terminal.Type(kLeft + "X\x7f\n");
+    EXPECT_TEXT(terminal.lines(), "[ab\n]");
+    EXPECT_TEXT(terminal.Check(), "");
+  }
+  EditorTerminal terminal(kUtf8, 80);
+  terminal.editor().Queue(kPaste.data(), kPaste.size());
+  terminal.StopAndContinue();
+  EXPECT_FALSE(terminal.Pause());
+  terminal.editor().Queue("q", 1);
+  EXPECT_TRUE(terminal.Pause());
+  EXPECT_TEXT(terminal.lines(), "");
+}
+
+// Other bytes after a begun paste end make it text, a key's bytes too: in a paste they are text
+// as well (but a line end).
+TEST(LineEditorTest, BytesAfterABegunPasteEndMakeItText) {
+  EditorTerminal terminal(kUtf8, 80);
+  terminal.Output("> ");
+  terminal.Type(kPaste + "a\x1b[", true);
+  terminal.Type("\x04", true);
+  EXPECT_TEXT(LineWithCursor(terminal), "a\x1b[\x04|");
+  terminal.Type("\x1b", true);
+  terminal.Type("\n");
+  EXPECT_TEXT(terminal.lines(), "[a\x1b[\x04\x1b\n]");
+  EXPECT_EQ(Rows(terminal), (std::vector<std::string>{"> a^[[^D^["}));
+  EXPECT_TEXT(terminal.Check(), "");
+}
+
+// The end of the input ends a begun paste end: its bytes are text.
+TEST(LineEditorTest, HangUpInAPasteEndTakesItsBytesAsText) {
+  EditorTerminal terminal(kUtf8, 80);
+  terminal.Type(kPaste + "a\x1b[2", true);
+  terminal.HangUp();
+  EXPECT_TEXT(terminal.lines(), "[a\x1b[2][]");
+}
+
+// A pause that takes the key a literal next waited for takes the literal next with it: the key
+// after it is a key again.
+TEST(LineEditorTest, PauseTakesTheKeyAfterLiteralNextWithIt) {
+  EditorTerminal terminal(kUtf8, 80);
+  terminal.Type("a\x16");
+  terminal.editor().Queue("x", 1);
+  EXPECT_TRUE(terminal.Pause());
+  terminal.Type("\x7f");
+  EXPECT_TEXT(LineWithCursor(terminal), "|");
+  EXPECT_TEXT(terminal.Check(), "");
 }
 
 TEST(LineEditorTest, PauseTakesALoneEscAfterTheWait) {

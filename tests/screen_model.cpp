@@ -31,8 +31,16 @@ bool IsShowable(line_editor::Charset charset, const std::string& character) {
 }  // namespace
 
 void Screen::Draw(const std::string& bytes) {
-  const std::string input = partial_ + bytes;
-  partial_.clear();
+  if (partial_.empty()) {
+    DrawWhole(bytes);
+  } else {
+    const std::string input = partial_ + bytes;
+    partial_.clear();
+    DrawWhole(input);
+  }
+}
+
+void Screen::DrawWhole(const std::string& input) {
   for (std::size_t i = 0; i < input.size();) {
     const auto byte = static_cast<unsigned char>(input[i]);
     if (byte == 0x1b) {
@@ -146,6 +154,9 @@ void Screen::Put(const std::string& character, int width) {
 // Blanks a cell, and the other half of a wide character it holds half of.
 void Screen::Blank(int row, int column) {
   std::vector<std::string>& cells = cells_[row];
+  // A row's cells are allocated once, for the row's width (but not for an unknown width's
+  // screen, which is wider than any row).
+  if (cells.capacity() == 0) cells.reserve(std::min(width_, 256));
   if (static_cast<int>(cells.size()) <= column) cells.resize(column + 1, " ");
   if (cells[column].empty()) cells[column - 1] = " ";
   if (column + 1 < static_cast<int>(cells.size()) && cells[column + 1].empty()) {
@@ -181,6 +192,38 @@ std::vector<std::string> Screen::Rows(int first) const {
     rows.push_back(text);
   }
   return rows;
+}
+
+namespace {
+
+// The cells after `from` of `cells` hold blanks only.
+bool BlankFrom(const std::vector<std::string>& cells, std::size_t from) {
+  for (std::size_t c = from; c < cells.size(); ++c) {
+    if (cells[c] != " ") return false;
+  }
+  return true;
+}
+
+bool SameRow(const std::vector<std::string>& row, const std::vector<std::string>& other) {
+  const std::size_t common = std::min(row.size(), other.size());
+  for (std::size_t c = 0; c < common; ++c) {
+    if (row[c] != other[c]) return false;
+  }
+  return BlankFrom(row, common) && BlankFrom(other, common);
+}
+
+}  // namespace
+
+bool Screen::Shows(const Screen& other, int first) const {
+  if (first < 0) return false;
+  const std::vector<std::string> empty;
+  const int count = std::max(rows() - first, other.rows());
+  for (int r = 0; r < count; ++r) {
+    const std::vector<std::string>& row = first + r < rows() ? cells_[first + r] : empty;
+    const std::vector<std::string>& want = r < other.rows() ? other.cells_[r] : empty;
+    if (!SameRow(row, want)) return false;
+  }
+  return true;
 }
 
 std::string DrawLine(Screen& screen, const std::string& line, std::size_t cursor, Place& place) {

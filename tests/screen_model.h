@@ -32,6 +32,9 @@ class Screen {
 
   // The rows from `first` on, each without its trailing blanks.
   std::vector<std::string> Rows(int first = 0) const;
+  // Whether the rows from `first` on show what all of `other`'s rows show, trailing blanks and
+  // empty rows aside; without building the rows, as a check after every key needs.
+  bool Shows(const Screen& other, int first) const;
   int rows() const { return static_cast<int>(cells_.size()); }
 
   int row() const { return row_; }
@@ -44,6 +47,7 @@ class Screen {
   const std::string& errors() const { return errors_; }
 
  private:
+  void DrawWhole(const std::string& input);
   void Sequence(const std::string& parameters, char final_byte);
   void Put(const std::string& character, int width);
   void Blank(int row, int column);

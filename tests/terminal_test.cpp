@@ -258,6 +258,23 @@ TEST(TerminalTest, StopAtAPromptAfterAPause) {
   EndAtTheFarewell(terminal, OnTerminal("0\n"));
 }
 
+// Ctrl-Z while a paste arrives: the kernel drops the input not yet read, the paste's end with it.
+// Continued, the paste is over: Backspace erases, and Enter ends the line.
+TEST(TerminalTest, StopEndsAnOpenPaste) {
+  Terminal terminal(LiteAsJob());
+  ASSERT_TEXT(terminal.Next(kPastesOn + kUtf8LiteMenu), kPastesOn + kUtf8LiteMenu);
+  terminal.Type("\x1b[200~2x");
+  ASSERT_TEXT(terminal.Next("2x"), "2x");
+  terminal.Type("\x1a");
+  ASSERT_TEXT(terminal.Next(kPastesOff + "[stopped]\r\n"), kPastesOff + "[stopped]\r\n");
+  terminal.Answer("\n", DrawnAgain("2x"));
+  EXPECT_TRUE(AwaitKeyMode(terminal));
+  terminal.Type("\x7f");
+  EXPECT_TEXT(terminal.Next("\x1b[D\x1b[J"), "\x1b[D\x1b[J");
+  terminal.Answer("\n", kUtf8EmptyList);
+  LeaveFromAPause(terminal);
+}
+
 // A program that leads its own session (ssh -t, tmux new, exec) cannot be stopped: the kernel
 // discards Ctrl-Z. The program's mode must be back at once, at the pause and at a prompt, so
 // that keys are still taken one at a time and not echoed by the kernel.

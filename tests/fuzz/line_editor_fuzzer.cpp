@@ -8,6 +8,7 @@
 // only what it may; no control byte may be stored that no literal next or paste brought; keys
 // that only move and erase leave a part of the line; Enter and end-of-file hand over exactly the
 // line edited; a key not cut short is not changed by the wait that follows.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -96,10 +97,13 @@ const char* const kCursorKeys[] = {"\x1b[A",
                                    "\x1b"
                                    "f",
                                    "\x1b[1;5A",
-                                   "\x1b[1;2B"};
-const char* const kUnknownKeys[] = {
-    "\x1b[15~", "\x1b[5~",   "\x1b[2~", "\x1bOP", "\x1b[?1h", "\x1b[201~", "\x1b[1 q", "\x1bx",
-    "\x1b",     "\x1b[1;9D", "\x1b[",   "\x1bO",  "\x1b[1",   "\x07",      "\x1c",     "\x00"};
+                                   "\x1b[1;2B",
+                                   "\x1bOc",
+                                   "\x1bOd"};
+const char* const kUnknownKeys[] = {"\x1b[15~",  "\x1b[5~",  "\x1b[2~", "\x1bOP", "\x1b[?1h",
+                                    "\x1b[201~", "\x1b[1 q", "\x1bx",   "\x1b",   "\x1b[1;9D",
+                                    "\x1b[",     "\x1bO",    "\x1b[1",  "\x07",   "\x1c",
+                                    "\x00",      "\x1b[[A",  "\x1b[[E", "\x1b[["};
 
 // One character of `charset` built from the input: any lead and trail the character set has.
 std::string Character(Charset charset, Input& in) {
@@ -153,6 +157,16 @@ class Fed {
   void HangUp() { literal_ = false; }
 
   bool may_be_stored(unsigned char control) const { return controls_[control]; }
+  // The start of a paste's end the bytes typed end with, if a paste may be open: the editor
+  // waits for its rest, however late, and takes it as text if other bytes come.
+  std::string PasteEndBegun() const {
+    if (!pasted_) return "";
+    const std::string end = "\x1b[201~";
+    for (std::size_t size = std::min(tail_.size(), end.size() - 1); size > 0; --size) {
+      if (tail_.compare(tail_.size() - size, size, end, 0, size) == 0) return end.substr(0, size);
+    }
+    return "";
+  }
   // Whether the next byte may be text whatever it is.
   bool text_next() const { return pasted_ || literal_; }
 
@@ -257,8 +271,13 @@ std::string Row(Charset charset, Input& in) {
 
 }  // namespace
 
+// Longer inputs reach nothing shorter ones do not (a step takes a few bytes, a row a few
+// characters) and cost more per step, as the line they build grows.
+constexpr std::size_t kMaxInput = 256;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
+  size = std::min(size, kMaxInput);
   Input in(data, size);
   const uint8_t setup = in.Next();
   const Charset charset = setup & 1 ? Charset::kGb : Charset::kUtf8;
@@ -304,18 +323,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (op == 5) {
       // Enter or end-of-file, alone, on what was edited so far; after literal next, or in a
       // paste, it is stored where the cursor is.
+      // A begun paste end still waiting is text before it.
       type("", true);
-      const std::string line = editor.line();
-      const std::size_t cursor = editor.cursor();
+      const std::string begun = fed.PasteEndBegun();
       const std::size_t before = terminal.lines().size();
       const bool enter = in.Next() & 1;
-      type(enter ? "\n" : "\x04", true);
-      const std::string handed = terminal.lines().substr(before);
-      std::string literal = line;
-      literal.insert(cursor, 1, enter ? '\n' : '\x04');
-      const bool ended =
-          enter ? handed == "[" + line + "\n]" : handed == (line.empty() ? "[]" : "[" + line + "]");
-      if (!(ended && editor.line().empty()) && !(handed.empty() && editor.line() == literal)) {
+      const char key = enter ? '\n' : '\x04';
+      const auto handed_over = [&](const std::string& line, std::size_t cursor) {
+        const std::string handed = terminal.lines().substr(before);
+        const bool ended = enter ? handed == "[" + line + "\n]"
+                                 : handed == (line.empty() ? "[]" : "[" + line + "]");
+        return (ended && editor.line().empty()) ||
+               (handed.empty() && editor.line() == std::string(line).insert(cursor, 1, key));
+      };
+      const std::string line = editor.line();
+      const std::size_t cursor = editor.cursor();
+      type(std::string(1, key), true);
+      if (!handed_over(line, cursor) &&
+          !(!begun.empty() &&
+            handed_over(std::string(line).insert(cursor, begun), cursor + begun.size()))) {
         Fail("the line handed over is not the line edited", terminal);
       }
     } else if (op == 6) {

@@ -111,6 +111,11 @@ std::size_t KeyLength(Charset charset, const char* bytes, std::size_t size, bool
   const unsigned char* b = Bytes(bytes);
   if (b[0] != kEsc) return IsControl(b[0]) ? 1 : CharacterLength(charset, b, size, complete);
   if (size == 1) return complete ? 1 : 0;
+  if (b[1] == '[' && size > 2 && b[2] == '[') {
+    // The Linux console's F1 to F5: ESC [ [ and a letter.
+    if (size == 3) return complete ? 3 : 0;
+    return In(b[3], 0x40, 0x7e) ? 4 : 3;
+  }
   if (b[1] == '[') {
     // Parameters, then intermediates, then the final byte; any other byte breaks it off.
     std::size_t i = 2;
@@ -141,7 +146,9 @@ void Editor::EndOfInput() {
   ended_ = true;
 }
 
-// In a paste every byte is text but for its end; after literal next a control byte is.
+// In a paste every byte is text but for its end; after literal next a control byte is. In a
+// paste no byte is a key, so no wait tells a begun end from text: its rest is waited for however
+// late it comes (a slow link may part it), until the input ends.
 std::size_t Editor::KeyAt(std::size_t at, bool paste, bool literal, bool complete) const {
   const unsigned char first = queue_[at];
   const std::size_t left = queue_.size() - at;
@@ -149,7 +156,7 @@ std::size_t Editor::KeyAt(std::size_t at, bool paste, bool literal, bool complet
     const std::size_t size = std::min(left, kMarkerSize);
     if (queue_.compare(at, size, kPasteEnd, size) == 0) {
       if (size == kMarkerSize) return size;
-      if (!complete) return 0;
+      if (!ended_) return 0;
     }
     return 1;
   }
@@ -269,14 +276,19 @@ bool Editor::SingleByteKey(unsigned char key, std::string& echo) {
 }
 
 // The escape sequences of the cursor keys, Home, End, Delete, Alt-b and Alt-f and the start of a
-// paste; any other is dropped.
+// paste; any other is dropped (the Linux console's ESC [ [ A, whose [ is no parameter, too).
 void Editor::Sequence(const char* key, std::size_t size) {
   if (IsMarker(key, size, kPasteStart)) {
     paste_ = true;
   } else if (size == 2 && (key[1] == 'b' || key[1] == 'f')) {
     CursorKey(key[1] == 'b' ? 'D' : 'C', true);
   } else if (size == 3 && key[1] == 'O') {
-    CursorKey(key[2], false);
+    // rxvt sends Ctrl-Right and Ctrl-Left as SS3 c and d.
+    if (key[2] == 'c' || key[2] == 'd') {
+      CursorKey(key[2] == 'c' ? 'C' : 'D', true);
+    } else {
+      CursorKey(key[2], false);
+    }
   } else if (size >= 3 && key[1] == '[') {
     // CSI [number] [; modifier] final, the modifier 1 + Shift 1 + Alt 2 + Ctrl 4.
     int numbers[2] = {-1, -1};
@@ -485,6 +497,7 @@ void Editor::HandOver(std::size_t text_size, bool line_end_shown) {
   walk_ = 0;
   typed_.clear();
   row_moved_ = true;
+  line_end_shown_ = line_end_shown;
   if (line_end_shown) {
     row_.clear();
   } else if (keys_.echo) {
@@ -545,7 +558,9 @@ bool Editor::TakeKeyPress(bool complete) {
     const char* key = queue_.data() + scan_;
     if (!pasted && !IsMarker(key, size, kPasteStart) && !IsMarker(key, size, kPasteEnd)) {
       if (scan_ == head_) {
+        // A literal next waiting for this key goes with it.
         head_ += size;
+        literal_ = false;
         scan_ = head_;
         Compact();
       } else {
@@ -565,10 +580,25 @@ bool Editor::KeyCutShort() const {
   bool literal = scan_ == head_ && literal_;
   for (std::size_t at = scan_, size; at < queue_.size(); at += size) {
     size = ScanKey(at, paste, literal, false);
-    if (size == 0) return true;
+    // A paste's end is waited for without a time limit.
+    if (size == 0) return !paste || queue_[at] != static_cast<char>(kEsc);
     literal = false;
   }
   return false;
+}
+
+void Editor::Stopped() {
+  bool paste = scan_paste_;
+  bool literal = scan_ == head_ && literal_;
+  std::size_t at = scan_;
+  for (std::size_t size; at < queue_.size(); at += size) {
+    size = ScanKey(at, paste, literal, false);
+    if (size == 0) break;
+    literal = false;
+  }
+  if (!paste) return;
+  if (at < queue_.size() && queue_[at] == static_cast<char>(kEsc)) queue_.erase(at);
+  Queue(kPasteEnd, kMarkerSize);
 }
 
 std::size_t Editor::TakeLine(char* buffer, std::size_t size) {

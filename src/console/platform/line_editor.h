@@ -96,7 +96,12 @@ class Editor {
   // stays for the next read). `complete` as for Edit.
   bool TakeKeyPress(bool complete);
 
-  // Whether the queue ends in part of a key: a short wait decides whether more of it comes.
+  // The program was stopped: the kernel dropped the input not yet read, the end of a paste
+  // arriving with it, so a paste open after the queued keys ends there (a begun end dropped).
+  void Stopped();
+
+  // Whether the queue ends in part of a key: a short wait decides whether more of it comes. Not
+  // for part of a paste's end, whose rest is waited for without a time limit.
   bool KeyCutShort() const;
 
   // Appends to `echo` the cursor's row drawn again from its start, for a terminal that showed
@@ -104,6 +109,10 @@ class Editor {
   void Redraw(std::string& echo) const;
 
   bool HasLine() const { return !waiting_.empty(); }
+  // Whether the last line that began waiting ended in a line end shown, so that the next starts
+  // on a row of its own; else the row goes on after the line (end-of-file, an end-of-line key, a
+  // stored LF shown as ^J). For the tests and the fuzzer.
+  bool LineEndShown() const { return line_end_shown_; }
 
   // Moves up to `size` bytes of the first waiting line into `buffer` and returns how many: 0 for
   // the end of the input. A line longer than `size` is handed over in pieces. Only with HasLine().
@@ -199,6 +208,7 @@ class Editor {
   bool paste_ = false;    // the key at head_ is inside a paste
   bool literal_ = false;  // the key at head_ is text whatever it is (after literal next)
   bool ended_ = false;    // the input ends after the queued keys
+  bool line_end_shown_ = false;
   // Where TakeKeyPress's look past pasted keys stopped, at a key's start, and whether a paste
   // goes on there; so that a paste arriving in pieces is looked over once.
   std::size_t scan_ = 0;

@@ -301,8 +301,10 @@ Result Serve(std::size_t read_size, Done done) {
       const terminal_mode::Events events = terminal_mode::TakeEvents();
       echo.clear();
       if (events.continued) {
-        // No resize reaches a stopped program: the width is read again, and the row drawn whole
-        // where the cursor is now (below what the shell wrote), not from where the line was.
+        // The kernel dropped what was typed and not read at the stop, an open paste's end with
+        // it. No resize reaches a stopped program: the width is read again, and the row drawn
+        // whole where the cursor is now (below what the shell wrote), not from where the line was.
+        editor.Stopped();
         std::string drawn_below;
         editor.SetWidth(TerminalWidth(), drawn_below);
         editor.Redraw(echo);
