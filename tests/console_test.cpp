@@ -62,7 +62,7 @@ void AddAndList(WineConsole& console, const std::string& menu) {
   console.Line("13800");
   console.Shows("请输入家庭住址:\n");
   console.Line(kAddress);
-  console.Shows(Head(kAdd) + "※※已经成功添加联系人:<张三>!※※\n\n1:继续添加    2:返回主菜单\n");
+  console.Shows(AddedScreen("张三"));
   console.Check();
 
   console.Line("2");
@@ -149,8 +149,7 @@ TEST(WindowsConsoleTest, ListingLongerThanOneConsoleWrite) {
     records += record;
     console.Line("1");
     console.Line(GbkToUtf8(name + " 1 " + std::to_string(age) + " " + phone + " " + address));
-    console.Shows(Head(kAdd) + kAddQuestions + Head(kAdd) + "※※已经成功添加联系人:<" + name +
-                  ">!※※\n\n1:继续添加    2:返回主菜单\n");
+    console.Shows(Head(kAdd) + kAddQuestions + AddedScreen(name));
     console.Check();
     console.Line("2");
     console.Shows("\f" + kLiteMenu);
@@ -295,8 +294,7 @@ TEST(WindowsConsoleTest, NameLongerThanOneConsoleReadIsKeptWhole) {
   console.Line("1");
   console.Shows(Head(kAdd) + "请输入姓名:\n");
   console.Line(name + " 1 30 13800 home");
-  console.Shows(kAddQuestions + Head(kAdd) + "※※已经成功添加联系人:<" + name +
-                ">!※※\n\n1:继续添加    2:返回主菜单\n");
+  console.Shows(kAddQuestions + AddedScreen(name));
   console.Check();
   console.Line("2");
   console.Shows("\f" + kLiteMenu);

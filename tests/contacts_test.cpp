@@ -60,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenCase{"AsksSexAgainUntilOneOrTwo", "cid 3 x -1 1 30 555 street\n2",
                    Head(kAdd) + "请输入姓名:\n" + kSexQuestion + kFieldMessage + kSexQuestion +
                        kFieldMessage + kSexQuestion + kFieldMessage + kSexQuestion +
-                       "请输入年龄:\n请输入电话号码:\n请输入家庭住址:\n" + Head(kAdd) +
-                       "※※已经成功添加联系人:<cid>!※※\n\n1:继续添加    2:返回主菜单\n\f",
+                       "请输入年龄:\n请输入电话号码:\n请输入家庭住址:\n" + AddedScreen("cid") +
+                       "\f",
                    "ann;bob;ann;cid;"},
         ScreenCase{"InvalidAnswerRepeatsTheSuccessLine", "ann 1 1 1 1 5 -1 2",
                    Added("ann") + Invalid(kAdd) + kAnnAdded + "1:继续添加    2:返回主菜单\n" +
