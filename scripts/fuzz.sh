@@ -19,6 +19,6 @@ cd "$build"
 ./session_fuzzer -max_total_time=$((seconds * 2 / 3)) -max_len=4096 -timeout=10 \
   -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/" \
   corpus "$root/tests/fuzz/corpus"
-./line_editor_fuzzer -max_total_time=$((seconds - seconds * 2 / 3)) -max_len=256 -timeout=10 \
+./line_editor_fuzzer -max_total_time=$((seconds - seconds * 2 / 3)) -max_len=128 -timeout=10 \
   -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/" \
   editor_corpus "$root/tests/fuzz/editor_corpus"

@@ -46,6 +46,7 @@ EditorTerminal::EditorTerminal(line_editor::Charset charset, int width,
 void EditorTerminal::Output(const std::string& text) {
   editor_.Shown(text.data(), text.size());
   screen_.Draw(text);
+  ++row_version_;
   const std::size_t line_end = text.rfind('\n');
   if (line_end == std::string::npos) {
     row_ += text;
@@ -62,6 +63,7 @@ void EditorTerminal::Clear() {
   screen_.Draw("\x1b[H\x1b[2J\x1b[3J");
   row_.clear();
   row_screen_ = Screen(screen_.charset(), screen_.width(), true);
+  ++row_version_;
 }
 
 void EditorTerminal::Type(const std::string& keys, bool complete) {
@@ -88,11 +90,13 @@ void EditorTerminal::Type(const std::string& keys, bool complete) {
     if (echo.find('\n') != std::string::npos || line_end) {
       row_.clear();
       row_screen_ = Screen(screen_.charset(), screen_.width(), true);
+      ++row_version_;
     }
     if (handed_over && keys_.echo && !line.empty() && !line_end &&
         (echo.empty() || echo.back() != '\n')) {
-      Place place;
-      row_ += screen_model::DrawLine(row_screen_, line, 0, place);
+      std::vector<Place> places;
+      row_ += screen_model::DrawLine(row_screen_, line, places);
+      ++row_version_;
     }
     if (!handed_over) return;
   }
@@ -106,6 +110,7 @@ void EditorTerminal::Resize(int width) {
   screen_.Resize(ScreenWidth(width));
   row_screen_ = Screen(screen_.charset(), screen_.width(), true);
   row_screen_.Draw(row_);
+  ++row_version_;
   std::string echo;
   editor_.SetWidth(width, echo);
   Show(echo);
@@ -140,12 +145,21 @@ void EditorTerminal::Show(const std::string& echo) {
 
 std::string EditorTerminal::Check() const {
   std::string problems = screen_.errors() + echo_errors_;
-  Screen& expected = expected_;
-  expected = row_screen_;
-  Place place{expected.row(), expected.column()};
-  bool pending = expected.pending();
+  if (expected_version_ != row_version_ || (keys_.echo && expected_line_ != editor_.line())) {
+    expected_ = row_screen_;
+    row_end_ = Place{expected_.row(), expected_.column()};
+    row_pending_ = expected_.pending();
+    expected_line_ = editor_.line();
+    expected_version_ = row_version_;
+    if (keys_.echo) screen_model::DrawLine(expected_, expected_line_, expected_places_);
+  }
+  Place place = row_end_;
+  bool pending = row_pending_;
   if (keys_.echo) {
-    screen_model::DrawLine(expected, editor_.line(), editor_.cursor(), place);
+    const std::size_t cursor = editor_.cursor();
+    if (cursor < expected_places_.size() && !(expected_places_[cursor] == screen_model::kNoPlace)) {
+      place = expected_places_[cursor];
+    }
     pending = false;
   } else if (pending && !screen_.pending()) {
     // The row text drawn again by the editor, which leaves the cursor at the next row's start.
@@ -157,9 +171,9 @@ std::string EditorTerminal::Check() const {
                         : "the cursor waits at the last column\n";
   }
   const int first = screen_.row() - place.row;
-  if (!screen_.Shows(expected, first)) {
+  if (!screen_.Shows(expected_, first)) {
     problems += "the screen shows\n" + Quoted(WithoutTrailingEmptyRows(screen_.Rows(first))) +
-                "instead of\n" + Quoted(WithoutTrailingEmptyRows(expected.Rows()));
+                "instead of\n" + Quoted(WithoutTrailingEmptyRows(expected_.Rows()));
   }
   if (screen_.column() != place.column) {
     problems += "the cursor is at column " + std::to_string(screen_.column()) + " instead of " +

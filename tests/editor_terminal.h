@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "line_editor.h"
 #include "screen_model.h"
@@ -69,8 +70,16 @@ class EditorTerminal {
   std::string echo_;
   std::string row_;
   screen_model::Screen row_screen_;  // row_ drawn from a row's start
-  // What Check expects the screen to show; kept, so that a check reuses its rows' storage.
+  int row_version_ = 0;              // counts the changes of row_screen_
+  // What Check expects the screen to show, kept with what it was drawn from: a check after keys
+  // that left the line and the row text as they were (a cursor move, a stop, a pause) draws
+  // nothing again.
   mutable screen_model::Screen expected_;
+  mutable int expected_version_ = -1;
+  mutable std::string expected_line_;
+  mutable std::vector<screen_model::Place> expected_places_;  // the line's, by byte offset
+  mutable screen_model::Place row_end_ = {0, 0};              // where the row text ends
+  mutable bool row_pending_ = false;  // the row text ends at a row's last column
   std::string echo_errors_;
 };
 

@@ -6,6 +6,8 @@
 namespace screen_model {
 namespace {
 
+const std::string kBlank = " ";
+
 bool IsControl(unsigned char byte) {
   return byte < 0x20 || byte == 0x7f;
 }
@@ -139,11 +141,19 @@ void Screen::Put(const std::string& character, int width) {
     column_ = 0;
     pending_ = false;
   }
-  for (int c = column_; c < column_ + width; ++c)
-    Blank(row_, c);
   std::vector<std::string>& row = cells_[row_];
-  row[column_] = character;
-  if (width == 2) row[column_ + 1] = "";
+  if (column_ >= static_cast<int>(row.size())) {
+    // Past the row's end, as a line typed on draws: no character of it to blank.
+    if (row.capacity() == 0) row.reserve(std::min(width_, 256));
+    row.resize(column_, kBlank);
+    row.push_back(character);
+    if (width == 2) row.emplace_back();
+  } else {
+    for (int c = column_; c < column_ + width; ++c)
+      Blank(row_, c);
+    row[column_] = character;
+    if (width == 2) row[column_ + 1] = "";
+  }
   column_ += width;
   if (column_ == width_) {
     column_ = width_ - 1;
@@ -157,12 +167,12 @@ void Screen::Blank(int row, int column) {
   // A row's cells are allocated once, for the row's width (but not for an unknown width's
   // screen, which is wider than any row).
   if (cells.capacity() == 0) cells.reserve(std::min(width_, 256));
-  if (static_cast<int>(cells.size()) <= column) cells.resize(column + 1, " ");
-  if (cells[column].empty()) cells[column - 1] = " ";
+  if (static_cast<int>(cells.size()) <= column) cells.resize(column + 1, kBlank);
+  if (cells[column].empty()) cells[column - 1] = kBlank;
   if (column + 1 < static_cast<int>(cells.size()) && cells[column + 1].empty()) {
-    cells[column + 1] = " ";
+    cells[column + 1] = kBlank;
   }
-  cells[column] = " ";
+  cells[column] = kBlank;
 }
 
 void Screen::Down() {
@@ -226,8 +236,9 @@ bool Screen::Shows(const Screen& other, int first) const {
   return true;
 }
 
-std::string DrawLine(Screen& screen, const std::string& line, std::size_t cursor, Place& place) {
+std::string DrawLine(Screen& screen, const std::string& line, std::vector<Place>& places) {
   const line_editor::Charset charset = screen.charset();
+  places.assign(line.size() + 1, kNoPlace);
   std::string drawn;
   for (std::size_t at = 0;;) {
     const auto lead = static_cast<unsigned char>(at < line.size() ? line[at] : 0);
@@ -238,12 +249,10 @@ std::string DrawLine(Screen& screen, const std::string& line, std::size_t cursor
     const std::string character = line.substr(at, size);
     const bool showable = size > 0 && IsShowable(charset, character);
     const int width = showable ? line_editor::Width(charset, character.data(), size) : 1;
-    if (at == cursor) {
-      // Where the next character goes: the next row's start when this one is full or it is a
-      // wide character that does not fit.
-      const bool wraps = screen.pending() || (width == 2 && screen.column() + 2 > screen.width());
-      place = wraps ? Place{screen.row() + 1, 0} : Place{screen.row(), screen.column()};
-    }
+    // Where the next character goes: the next row's start when this one is full or it is a wide
+    // character that does not fit.
+    const bool wraps = screen.pending() || (width == 2 && screen.column() + 2 > screen.width());
+    places[at] = wraps ? Place{screen.row() + 1, 0} : Place{screen.row(), screen.column()};
     if (at == line.size()) break;
     std::string shown;
     if (lead == '\t') {

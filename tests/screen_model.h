@@ -67,13 +67,16 @@ class Screen {
 // The line as the line editor shows it, drawn on `screen` at its cursor: a tab as spaces to the
 // next tab stop of 8 columns within the row, a control character as ^X, bytes that are no whole
 // character (or a C1 control) as ?, a combining mark that begins the line on a space. Returns
-// what it drew; `cursor` (a byte offset into `line`) gets the place, row and column, where the
-// cursor stands before the character there.
+// what it drew; `places` gets, for each byte offset into `line` where a character starts (and
+// its end), the place, row and column, where a cursor there stands before the character; the
+// other offsets get kNoPlace.
 struct Place {
   int row;
   int column;
+  bool operator==(const Place& other) const { return row == other.row && column == other.column; }
 };
-std::string DrawLine(Screen& screen, const std::string& line, std::size_t cursor, Place& place);
+inline constexpr Place kNoPlace = {-1, -1};
+std::string DrawLine(Screen& screen, const std::string& line, std::vector<Place>& places);
 
 // The rows of `screen` from `first` on, one per line, the empty ones at the end left out, then
 // anything the screen could not draw.

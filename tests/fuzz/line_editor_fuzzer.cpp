@@ -271,9 +271,11 @@ std::string Row(Charset charset, Input& in) {
 
 }  // namespace
 
-// Longer inputs reach nothing shorter ones do not (a step takes a few bytes, a row a few
-// characters) and cost more per step, as the line they build grows.
-constexpr std::size_t kMaxInput = 256;
+// Longer inputs reach nothing shorter ones do not: the terminals are a few columns wide, so a
+// line of a few keys already wraps, fills rows and meets their ends, and every step takes a few
+// bytes; but they cost more per step, as the line they build grows. (Runs of a minute from the
+// seeds cover as many edges at 64, 128 and 256 bytes.)
+constexpr std::size_t kMaxInput = 128;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
