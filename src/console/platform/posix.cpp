@@ -307,7 +307,7 @@ Result Serve(std::size_t read_size, Done done) {
         editor.Stopped();
         std::string drawn_below;
         editor.SetWidth(TerminalWidth(), drawn_below);
-        editor.Redraw(echo);
+        editor.DrawRowAfterStop(echo);
       } else if (events.resized) {
         editor.SetWidth(TerminalWidth(), echo);
       }
