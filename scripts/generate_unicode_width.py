@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Write src/console/platform/unicode_width.cpp: the columns a character takes on a terminal.
+"""Write src/console/editor/unicode_width.cpp: the columns a character takes on a terminal.
 
 The widths come from the C library's UTF-8 character map, whose WIDTH section lists the
 characters of 0 and 2 columns (everything else takes 1): its table follows Unicode's
@@ -23,7 +23,7 @@ import subprocess
 import sys
 
 CHARMAP = sys.argv[1] if len(sys.argv) > 1 else "/usr/share/i18n/charmaps/UTF-8.gz"
-OUTPUT = pathlib.Path(__file__).resolve().parent.parent / "src/console/platform/unicode_width.cpp"
+OUTPUT = pathlib.Path(__file__).resolve().parent.parent / "src/console/editor/unicode_width.cpp"
 # The last four-byte index of the Basic Multilingual Plane: 0x8431A439, U+FFFF.
 GB_BMP_LAST_INDEX = 39419
 

@@ -120,7 +120,7 @@ void EditorTerminal::StopAndContinue() {
   screen_.Draw("\r\n[1]+  Stopped\r\n$ fg\r\n");
   editor_.Stopped();
   std::string echo;
-  editor_.Redraw(echo);
+  editor_.DrawRowAfterStop(echo);
   Show(echo);
 }
 

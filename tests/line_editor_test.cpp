@@ -1105,6 +1105,21 @@ TEST(LineEditorTest, EchoOffShowsNothingOfTheLine) {
   EXPECT_TEXT(terminal.Check(), "");
 }
 
+// With the echo off a row text that fills its row leaves the cursor waiting at its end after a
+// stop too, where a resize then finds it: the row is drawn again once, not below itself.
+TEST(LineEditorTest, EchoOffFullRowIsDrawnOnceAfterAStopAndAResize) {
+  line_editor::Keys keys = SaneKeys();
+  keys.echo = false;
+  const std::string row = "abcdefghijklmn";
+  EditorTerminal terminal(kUtf8, row.size(), keys);
+  terminal.Output("one\n" + row);
+  terminal.Type("");
+  terminal.StopAndContinue();
+  terminal.Resize(20);
+  EXPECT_EQ(Rows(terminal), (std::vector<std::string>{"one", row, "[1]+  Stopped", "$ fg", row}));
+  EXPECT_TEXT(terminal.Check(), "");
+}
+
 TEST(LineEditorTest, EchoOffWithEchoNewlineShowsOnlyTheLineEnd) {
   line_editor::Keys keys = SaneKeys();
   keys.echo = false;

@@ -1,5 +1,5 @@
-// POSIX terminals: the input's terminal owned by the program for the run (terminal_mode.h), its
-// lines edited by the program itself (line_editor.h), a one-key wait, ANSI clearing, and GBK
+// POSIX terminals: the input's terminal owned by the program for the run (posix_terminal_mode.h),
+// its lines edited by the program itself (line_editor.h), a one-key wait, ANSI clearing, and GBK
 // texts shown as UTF-8 where the locale's character set is not a GB one. Never starts a shell.
 #include <fcntl.h>
 #include <iconv.h>
@@ -23,7 +23,7 @@
 
 #include "line_editor.h"
 #include "platform.h"
-#include "terminal_mode.h"
+#include "posix_terminal_mode.h"
 
 namespace platform {
 namespace {
@@ -158,7 +158,7 @@ struct Terminal {
   bool gb = false;  // the terminal speaks a GB character set (keys then are GB sequences)
   // GBK to UTF-8, for the texts shown on terminals that are not GB ones.
   iconv_t gbk_to_utf8 = kNoConversion;
-  // The program owns the input's terminal and edits its lines (terminal_mode.h).
+  // The program owns the input's terminal and edits its lines (posix_terminal_mode.h).
   bool owned = false;
   int echo_fd = -1;  // the terminal the input comes from, where the editor's echo goes
   // The output goes to that same terminal, so the editor learns what the output shows.
@@ -307,7 +307,7 @@ Result Serve(std::size_t read_size, Done done) {
         editor.Stopped();
         std::string drawn_below;
         editor.SetWidth(TerminalWidth(), drawn_below);
-        editor.Redraw(echo);
+        editor.DrawRowAfterStop(echo);
       } else if (events.resized) {
         editor.SetWidth(TerminalWidth(), echo);
       }

@@ -1,7 +1,7 @@
 // Everything here that a signal handler reaches is async-signal-safe: the handlers read and
 // write `state` and call only tcgetattr, tcsetattr, tcgetpgrp, getpgrp, write, poll, sigaction,
 // sigprocmask, sigpending and raise.
-#include "terminal_mode.h"
+#include "posix_terminal_mode.h"
 
 #include <fcntl.h>
 #include <poll.h>

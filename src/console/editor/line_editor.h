@@ -11,25 +11,22 @@
 //                  typed ahead are echoed after the prompt they answer
 //   waiting lines  lines ended by Enter (or end-of-file after some text), not yet taken by a
 //                  read; an empty one stands for the end of the input
-//   the line       what is being typed, and where the cursor is in it
-//   the row        what the terminal shows before the cursor on the cursor's row: where a line
-//                  starts, and what is drawn again after a stop or a resize
+//   the line       what is being typed, and where the cursor is in it (line.h)
+//   the echo       what the terminal shows of the line and before it on its row (echo.h)
 //   history        the lines typed earlier in the run, for Up and Down
 //
-// The echo uses only printable text, spaces, BS, CR, LF and the cursor and erase controls
-// CSI n A/B/C/D, CSI K and CSI J; it never leaves the cursor past a row's last column (waiting
-// to wrap), so that every terminal shows it alike.
+// Where keys and characters end and how wide they are is characters.h's.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <deque>
 #include <string>
-#include <vector>
+
+#include "characters.h"
+#include "echo.h"
+#include "line.h"
 
 namespace line_editor {
-
-enum class Charset { kUtf8, kGb };
 
 // A key that is switched off.
 inline constexpr int kNoKey = -1;
@@ -49,35 +46,24 @@ struct Keys {
   bool echo_newline = false;  // show the line end even when nothing else is shown
 };
 
-// The columns a character takes as terminals draw it: 2 for the East Asian wide and fullwidth
-// characters and the emoji drawn wide (every GB double-byte character), 0 for a combining mark or
-// a zero-width character, 1 otherwise; a control byte is shown as ^X, in 2. `bytes` is one
-// character of `charset`.
-int Width(Charset charset, const char* bytes, std::size_t size);
-
-// Where the key at the start of `bytes` ends, by one rule for the editor and the pause: a
-// character of the character set (a byte that can neither start nor continue one is a character
-// of its own), an escape sequence (CSI, SS3, Esc and one character for Alt), a control byte.
-// Returns its length, or 0 when the `size` bytes may be the start of a longer key still
-// arriving; with `complete` (nothing more came within a short wait) a key cut short is taken as
-// it is, a lone Esc among them. `size` is at least 1.
-std::size_t KeyLength(Charset charset, const char* bytes, std::size_t size, bool complete);
-
 class Editor {
  public:
-  explicit Editor(Charset charset) : charset_(charset) {}
+  explicit Editor(Charset charset) : charset_(charset), line_(charset), echo_(charset) {}
 
-  void SetKeys(const Keys& keys) { keys_ = keys; }
+  void SetKeys(const Keys& keys) {
+    keys_ = keys;
+    echo_.set_on(keys.echo);
+  }
 
   // The terminal's width in columns; 0 when it is not known (rows then never end). A line being
   // edited is drawn again for the new width, appended to `echo`.
-  void SetWidth(int columns, std::string& echo);
+  void SetWidth(int columns, std::string& echo) { echo_.Resize(columns, line_, echo); }
 
   // What the program wrote to the terminal, as the terminal received it: the editor keeps the
   // text after the last line end, the row a line typed next starts on.
-  void Shown(const char* bytes, std::size_t size);
+  void Shown(const char* bytes, std::size_t size) { echo_.Shown(bytes, size); }
   // The cursor went to the start of an empty screen (it was cleared).
-  void ShownCleared();
+  void ShownCleared() { echo_.ShownCleared(); }
 
   // Bytes read from the terminal, queued for Edit and TakeKeyPress.
   void Queue(const char* bytes, std::size_t size);
@@ -104,9 +90,9 @@ class Editor {
   // for part of a paste's end, whose rest is waited for without a time limit.
   bool KeyCutShort() const;
 
-  // Appends to `echo` the cursor's row drawn again from its start, for a terminal that showed
-  // something else meanwhile (after a stop): the row's text, the line, the cursor in place.
-  void Redraw(std::string& echo) const;
+  // After a stop, when the terminal showed something else meanwhile: appends to `echo` the
+  // cursor's row drawn again from its start, the row's text, the line, the cursor in place.
+  void DrawRowAfterStop(std::string& echo) { echo_.DrawAfterStop(line_, echo); }
 
   bool HasLine() const { return !waiting_.empty(); }
   // Whether the last line that began waiting ended in a line end shown, so that the next starts
@@ -119,47 +105,10 @@ class Editor {
   std::size_t TakeLine(char* buffer, std::size_t size);
 
   // The line being edited and the cursor's byte offset in it, for the tests and the fuzzer.
-  const std::string& line() const { return line_; }
-  std::size_t cursor() const { return Offset(cursor_); }
+  const std::string& line() const { return line_.text(); }
+  std::size_t cursor() const { return line_.Offset(line_.cursor()); }
 
  private:
-  Charset charset_;
-  Keys keys_;
-  std::deque<std::string> waiting_;
-  // The rest is the implementation's.
-
-  // A place on the terminal: rows counted from the row text's first row, columns from 0. The
-  // cursor never rests past a row's last column: a place at the end of a full row is the start
-  // of the next one.
-  struct Place {
-    int row = 0;
-    int column = 0;
-    bool operator==(const Place& other) const { return row == other.row && column == other.column; }
-    bool operator!=(const Place& other) const { return !(*this == other); }
-  };
-  // How a character of the line is shown.
-  enum class Look : std::uint8_t {
-    kNarrow,   // as it is, in 1 column
-    kWide,     // as it is, in 2 columns of one row
-    kControl,  // as ^X
-    kTab,      // as spaces to the next tab stop
-    kUnknown,  // bytes that are no whole character, or a C1 control: as ?
-    kMark,     // a combining mark with no character before it: on a space
-  };
-  // What the cursor moves over and an erase removes: one character and the combining marks and
-  // zero-width characters after it.
-  struct Cluster {
-    std::size_t offset;  // in line_
-    Place at;            // where it is drawn; only for the clusters before dirty_
-    Look look;
-    std::uint8_t base;  // the bytes of its first character
-  };
-  struct RowEnd {
-    Place place;   // where a line typed next starts
-    bool pending;  // the row text ends at a row's last column, the cursor waiting there
-  };
-  static constexpr std::size_t kClean = static_cast<std::size_t>(-1);
-
   std::size_t KeyAt(std::size_t at, bool paste, bool literal, bool complete) const;
   std::size_t ScanKey(std::size_t at, bool& paste, bool literal, bool complete) const;
   bool IsText(const char* key, std::size_t size) const;
@@ -168,38 +117,16 @@ class Editor {
   void Sequence(const char* key, std::size_t size);
   void CursorKey(char key, bool word);
   void Walk(bool up);
-  void SetLine(const std::string& text);
-  void Insert(const char* bytes, std::size_t size);
-  void Erase(std::size_t first, std::size_t last);
-  std::size_t Offset(std::size_t cluster) const;
-  std::size_t ClusterAt(std::size_t offset) const;
-  void Replace(std::size_t at, std::size_t removed, const char* bytes, std::size_t size);
-  void Resplit(std::size_t at, std::size_t removed, std::size_t added);
-  bool IsBlank(std::size_t cluster) const;
-  std::size_t WordStart() const;
-  std::size_t WordEnd() const;
+  void DrawChanges(std::string& echo) { echo_.DrawChanges(line_, line_.TakeChanged(), echo); }
   void EndLine(unsigned char end, std::string& echo);
   void EndOfFile(std::string& echo);
-  void HandOver(std::size_t text_size, bool line_end_shown);
+  void HandOver(std::size_t text_size, bool stored_line_end, bool line_end_shown);
   void Reprint(unsigned char key, std::string& echo);
   void Compact();
 
-  Look LookOf(const unsigned char* bytes, std::size_t size) const;
-  std::size_t ClusterSize(std::size_t cluster) const;
-  int Cells(const Cluster& cluster, int column) const;
-  Place Fit(Place pen, const Cluster& cluster) const;
-  Place End(Place at, const Cluster& cluster) const;
-  Place LineEnd() const;
-  Place CursorPlace() const;
-  void AppendLook(std::size_t cluster, int column, std::string& out) const;
-  RowEnd LayRow(std::string* echo) const;
-  void Locate();
-  void Lay(std::size_t first);
-  Place Draw(std::size_t first, Place pen, std::string& echo, Place* cursor) const;
-  void Refresh(std::string& echo);
-  static void Move(Place from, Place to, std::string& echo);
-
-  int width_ = 0;
+  Charset charset_;
+  Keys keys_;
+  std::deque<std::string> waiting_;
   std::size_t waiting_taken_ = 0;  // of the first waiting line, the bytes already handed over
 
   // Queued keys: queue_ from head_ on; the bytes before head_ are edited, dropped now and then.
@@ -214,21 +141,8 @@ class Editor {
   std::size_t scan_ = 0;
   bool scan_paste_ = false;
 
-  // The row text, and whether it changed since the line's start was found from it.
-  std::string row_;
-  bool row_moved_ = true;
-  Place start_;                 // where the line starts
-  bool start_pending_ = false;  // the terminal's cursor still waits at the row's last column
-
-  std::string line_;
-  std::vector<Cluster> clusters_;
-  std::vector<Cluster> found_;  // Resplit's, kept so that a key typed allocates nothing
-  std::size_t cursor_ = 0;      // the cluster the cursor is on (clusters_.size(): the line's end)
-  // What the terminal shows: its cursor, the end of the line as drawn, and the first cluster
-  // that is not drawn as it now is (kClean: none).
-  Place shown_;
-  Place drawn_end_;
-  std::size_t dirty_ = kClean;
+  Line line_;
+  Echo echo_;
 
   // The lines entered, newest first; walk_ of them are walked back over (0: the line being
   // typed, kept in typed_ meanwhile).
