@@ -275,6 +275,27 @@ TEST(TerminalTest, StopEndsAnOpenPaste) {
   LeaveFromAPause(terminal);
 }
 
+// With NOFLSH the kernel keeps what was typed at the stop: the paste goes on after the continue,
+// its bytes text (DEL shown as ^?) until its end.
+TEST(TerminalTest, StopKeepsAPasteOpenWhereTheKernelKeepsTheInput) {
+  TerminalStart start = LiteAsJob();
+  start.shell_mode = [](termios& mode) { mode.c_lflag |= NOFLSH; };
+  Terminal terminal(start);
+  ASSERT_TEXT(terminal.Next(kPastesOn + kUtf8LiteMenu), kPastesOn + kUtf8LiteMenu);
+  terminal.Type("\x1b[200~2x");
+  ASSERT_TEXT(terminal.Next("2x"), "2x");
+  terminal.Type("\x1a");
+  ASSERT_TEXT(terminal.Next(kPastesOff + "[stopped]\r\n"), kPastesOff + "[stopped]\r\n");
+  terminal.Answer("\n", DrawnAgain("2x"));
+  EXPECT_TRUE(AwaitKeyMode(terminal));
+  terminal.Type("\x7f");
+  EXPECT_TEXT(terminal.Next("^?"), "^?");
+  terminal.Type("\x1b[201~\x7f\x7f");
+  EXPECT_TEXT(terminal.Next("\x1b[3D\x1b[J"), "\x1b[3D\x1b[J");
+  terminal.Answer("\n", kUtf8EmptyList);
+  LeaveFromAPause(terminal);
+}
+
 // A program that leads its own session (ssh -t, tmux new, exec) cannot be stopped: the kernel
 // discards Ctrl-Z. The program's mode must be back at once, at the pause and at a prompt, so
 // that keys are still taken one at a time and not echoed by the kernel.

@@ -82,8 +82,8 @@ class Editor {
   // stays for the next read). `complete` as for Edit.
   bool TakeKeyPress(bool complete);
 
-  // The program was stopped: the kernel dropped the input not yet read, the end of a paste
-  // arriving with it, so a paste open after the queued keys ends there (a begun end dropped).
+  // The input not yet read was dropped (by the kernel, at the suspend key), the end of a paste
+  // arriving with it: a paste open after the queued keys ends there (a begun end dropped).
   void Stopped();
 
   // Whether the queue ends in part of a key: a short wait decides whether more of it comes. Not

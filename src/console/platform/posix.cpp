@@ -300,11 +300,10 @@ Result Serve(std::size_t read_size, Done done) {
     if (FD_ISSET(wake, &set)) {
       const terminal_mode::Events events = terminal_mode::TakeEvents();
       echo.clear();
+      if (events.input_dropped) editor.Stopped();
       if (events.continued) {
-        // The kernel dropped what was typed and not read at the stop, an open paste's end with
-        // it. No resize reaches a stopped program: the width is read again, and the row drawn
-        // whole where the cursor is now (below what the shell wrote), not from where the line was.
-        editor.Stopped();
+        // No resize reaches a stopped program: the width is read again, and the row drawn whole
+        // where the cursor is now (below what the shell wrote), not from where the line was.
         std::string drawn_below;
         editor.SetWidth(TerminalWidth(), drawn_below);
         editor.DrawRowAfterStop(echo);

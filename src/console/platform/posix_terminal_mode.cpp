@@ -51,6 +51,7 @@ struct State {
   volatile sig_atomic_t stopped = 0;
   volatile sig_atomic_t continued = 0;
   volatile sig_atomic_t resized = 0;
+  volatile sig_atomic_t input_dropped = 0;
   int wake[2] = {-1, -1};
   struct sigaction saved[NSIG];
   bool handled[NSIG] = {};
@@ -140,6 +141,7 @@ void End(int signal_number) {
 
 void Suspend(int) {
   const int saved_errno = errno;
+  if ((state.program.c_lflag & NOFLSH) == 0) state.input_dropped = 1;
   ShellModeBack();
   struct sigaction ours;
   SetDefault(SIGTSTP, &ours);
@@ -160,6 +162,7 @@ void Suspend(int) {
     Continued();
   } else {
     ProgramModeOn();
+    if (state.input_dropped) Wake();
   }
   errno = saved_errno;
 }
@@ -344,9 +347,10 @@ Events TakeEvents() {
   char drained[64];
   while (read(state.wake[0], drained, sizeof drained) > 0) {
   }
-  const Events events{state.continued != 0, state.resized != 0};
+  const Events events{state.continued != 0, state.resized != 0, state.input_dropped != 0};
   state.continued = 0;
   state.resized = 0;
+  state.input_dropped = 0;
   return events;
 }
 

@@ -50,6 +50,9 @@ void BackInForeground();
 struct Events {
   bool continued;  // continued in the foreground after a stop: the row must be drawn again
   bool resized;    // the window has a new size
+  // Stopped by the terminal's suspend key, at which the kernel drops what was typed and not yet
+  // read (unless the mode says NOFLSH). A SIGTSTP sent by kill looks the same.
+  bool input_dropped;
 };
 
 // A descriptor that becomes readable when there are events: wait on it beside the input, so
