@@ -177,9 +177,7 @@ void LeaveThroughTheHost(WineConsole& console, const std::string& page) {
 // The file through which a test hands the console host the keys for the console's input, named
 // after `label`; none there yet.
 std::string InputRecordsPath(const std::string& label) {
-  const std::string path = ::testing::TempDir() + "linden_console_keys_" + label;
-  std::remove(path.c_str());
-  return path;
+  return TempPathFor("keys_" + label);
 }
 
 // The console host running `program`, with the keys a test hands it at `records`.
@@ -313,7 +311,7 @@ TEST(WindowsConsoleTest, NameLongerThanOneConsoleReadIsKeptWhole) {
 // window: the console clears and shows the texts, and the pauses show the program's own line
 // without waiting.
 TEST(WindowsConsoleTest, FileInputWithOutputToTheConsole) {
-  const std::string answers = ::testing::TempDir() + "linden_console_answers.txt";
+  const std::string answers = TempPathFor("answers.txt");
   std::ofstream(answers, std::ios::binary) << "2\r\n0\r\n";
   WineConsole console(InCmd("linden-lite.exe < " + WindowsPath(answers)));
   console.ExpectOwnPause();
@@ -328,7 +326,7 @@ TEST(WindowsConsoleTest, FileInputWithOutputToTheConsole) {
 // is typed, the pauses wait for a key there, and the file gets the redirected bytes: a form feed
 // for each clear, CR LF line ends, and the system's waiting line, which the pause writes there.
 TEST(WindowsConsoleTest, ConsoleInputWithOutputToAFile) {
-  const std::string output = ::testing::TempDir() + "linden_console_output.txt";
+  const std::string output = TempPathFor("output.txt");
   std::remove(output.c_str());
   WineConsole console(InCmd("linden-lite.exe > " + WindowsPath(output)));
   const std::string page = console.Page();

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -320,6 +321,23 @@ bool AwaitKeyMode(const Terminal& terminal, bool key_mode) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return true;
+}
+
+std::string TempPathFor(const std::string& name) {
+  // Removed when the test program ends.
+  static std::vector<std::string> paths;
+  static const bool removed_at_exit = std::atexit([] {
+                                        for (const std::string& path : paths)
+                                          std::remove(path.c_str());
+                                      }) == 0;
+  (void)removed_at_exit;
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string file = "linden_" + std::to_string(getpid()) + "_" + test->test_suite_name() + "_" +
+                     test->name() + "_" + name;
+  std::replace(file.begin(), file.end(), '/', '_');
+  paths.push_back(::testing::TempDir() + file);
+  std::remove(paths.back().c_str());
+  return paths.back();
 }
 
 bool ExitedWith(int status, int code) {

@@ -139,6 +139,11 @@ bool AwaitKeyMode(const Terminal& terminal, bool key_mode = true);
 // The raw wait status `status` is that of a run that exited with `code`.
 bool ExitedWith(int status, int code);
 
+// A path in the temporary directory of the running test's own, named after the test, `name`
+// and the process, so that runs side by side never share one; no file there yet, and none left
+// there when the test program ends.
+std::string TempPathFor(const std::string& name);
+
 // Waits up to five seconds for the run to end, and checks that `signal_number` ended it.
 void ExpectEndedBy(Terminal& terminal, int signal_number);
 

@@ -6,10 +6,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -50,16 +48,6 @@ bool AwaitShown(Terminal& terminal, const std::string& screen) {
   return true;
 }
 
-// A path of this test's own, for the tests run side by side, with no file there yet.
-std::string TempPath(const std::string& name) {
-  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string path =
-      ::testing::TempDir() + "linden_" + test->test_suite_name() + "_" + test->name() + "_" + name;
-  std::replace(path.begin() + ::testing::TempDir().size(), path.end(), '/', '_');
-  std::remove(path.c_str());
-  return path;
-}
-
 // Waits for the end of the run; the raw wait status.
 int Ended(Terminal& terminal) {
   const int status = terminal.Wait(5000);
@@ -88,14 +76,14 @@ class ErrorLineTest : public ::testing::TestWithParam<ErrorLineCase> {};
 
 TEST_P(ErrorLineTest, IsInTheCharacterSetOfWhereItGoes) {
   const ErrorLineCase& c = GetParam();
-  const std::string errors = TempPath("errors");
+  const std::string errors = TempPathFor("errors");
   TerminalStart start =
       c.errors == Place::File ? LiteThroughTheShell("exec \"$0\" 2>\"$1\"", c.locale, errors)
       : c.errors == Place::Pipe
           ? LiteThroughTheShell("{ \"$0\" 2>&1 >&3 3>&- | cat >\"$1\"; } 3>&1", c.locale, errors)
           : StartIn(ProgramPath(Program::Lite), c.locale);
   start.input_file = ::testing::TempDir();
-  if (!c.output_to_terminal) start.output_file = TempPath("output");
+  if (!c.output_to_terminal) start.output_file = TempPathFor("output");
   Terminal terminal(start);
 
   const std::string gbk = "linden-lite: 输入无法读取：Is a directory\n";
@@ -238,7 +226,7 @@ class HangUpTest : public ::testing::TestWithParam<HangUpCase> {};
 
 TEST_P(HangUpTest, AtAPromptEndsTheInput) {
   const HangUpCase& c = GetParam();
-  const std::string output = TempPath("output");
+  const std::string output = TempPathFor("output");
   TerminalStart start = StartIn(ProgramPath(Program::Lite), "C.UTF-8");
   start.ignored_signals = {SIGHUP};
   if (c.output_to_file) start.output_file = output;
@@ -310,9 +298,9 @@ TEST_P(OwnTextTest, IsConvertedOnlyWhereTheOutputIs) {
     input += typed::Choose(7);
     menus += expect::kLiteMenu;
   }
-  const std::string answers = TempPath("input");
+  const std::string answers = TempPathFor("input");
   std::ofstream(answers, std::ios::binary) << input;
-  const std::string output = TempPath("output");
+  const std::string output = TempPathFor("output");
   TerminalStart start = StartIn(ProgramPath(Program::Lite), c.locale);
   start.input_file = answers;
   if (!c.output_to_terminal) start.output_file = output;
@@ -356,7 +344,7 @@ bool AwaitFile(const std::string& path, const std::string& text) {
 // its key, and the file gets the redirected bytes.
 TEST(TerminalTest, TerminalInputWithOutputToAFile) {
   using namespace expect;
-  const std::string path = ::testing::TempDir() + "linden_terminal_output";
+  const std::string path = TempPathFor("output");
   TerminalStart start = StartIn(ProgramPath(Program::Lite), "C.UTF-8");
   start.output_file = path;
   Terminal terminal(start);
@@ -384,7 +372,7 @@ TEST(TerminalTest, TerminalInputWithOutputToAFile) {
 // UTF-8, and the pause does not wait.
 TEST(TerminalTest, FileInputWithOutputToATerminal) {
   using namespace expect;
-  const std::string path = ::testing::TempDir() + "linden_terminal_input";
+  const std::string path = TempPathFor("input");
   std::ofstream(path, std::ios::binary) << "2\n0\n";
   TerminalStart start = StartIn(ProgramPath(Program::Lite), "C.UTF-8");
   start.input_file = path;
@@ -433,7 +421,7 @@ TEST(TerminalTest, ListingOfAFullBookIsConvertedWhole) {
   input += typed::ListContacts() + typed::Leave();
   shown += ShownWith(Head(kList) + records + kPause + "\f" + kLiteMenu + Farewell(), fields);
 
-  const std::string path = ::testing::TempDir() + "linden_full_book";
+  const std::string path = TempPathFor("input");
   std::ofstream(path, std::ios::binary) << input;
   TerminalStart start = StartIn(ProgramPath(Program::Lite), "C.UTF-8");
   start.input_file = path;

@@ -163,7 +163,7 @@ std::string TypeKeyByKey(Terminal& terminal, const std::vector<std::string>& key
 TEST(InputWidthTest, LineTypedKeyByKeyWrapsAtTheTerminalsWidth) {
   for (bool output_to_a_file : {false, true}) {
     SCOPED_TRACE(output_to_a_file ? "output to a file" : "output on the terminal");
-    const std::string path = ::testing::TempDir() + "linden_input_width_output";
+    const std::string path = TempPathFor("output");
     TerminalStart start = Lite();
     start.columns = 20;
     if (output_to_a_file) start.output_file = path;
@@ -247,7 +247,7 @@ TEST(EchoTerminalTest, InputAndOutputOnTwoTerminals) {
 // (`linden-lite < $(tty) > file`): the lines typed are still echoed on the terminal, where
 // nothing else shows them.
 TEST(EchoTerminalTest, ReadOnlyTerminalWithTheOutputToAFile) {
-  const std::string path = ::testing::TempDir() + "linden_read_only_output";
+  const std::string path = TempPathFor("output");
   TerminalStart start = StartIn("/bin/sh", "C.UTF-8");
   start.argv = {"/bin/sh", "-c", "exec \"$0\" <\"$(tty)\" >\"$1\"", ProgramPath(Program::Lite),
                 path};

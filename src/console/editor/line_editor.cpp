@@ -31,7 +31,8 @@ void Editor::EndOfInput() {
 
 // In a paste every byte is text but for its end; after literal next a control byte is. In a
 // paste no byte is a key, so no wait tells a begun end from text: its rest is waited for however
-// late it comes (a slow link may part it), until the input ends.
+// late it comes (a slow link may part it), until the input ends. A paste whose end never comes
+// is ended by the suspend key (Stopped).
 std::size_t Editor::KeyAt(std::size_t at, bool paste, bool literal, bool complete) const {
   const unsigned char first = queue_[at];
   const std::size_t left = queue_.size() - at;

@@ -87,6 +87,8 @@ Result ClearTerminal();
 // so what is typed on after it stays for whoever reads the terminal next (the shell, once the
 // program has ended). The terminal is left in the mode it had, also when a signal ends the
 // program during the wait, and a signal the program was started with ignored stays ignored.
+// A POSIX terminal that refused the program's mode at the start gets the line and its end
+// without a wait: it could only hand over whole lines.
 Result PauseTerminal(const char* waiting_line, std::size_t size);
 
 }  // namespace platform

@@ -195,7 +195,9 @@ void Echo(const std::string& echo) {
   }
 }
 
-// Takes the `size` bytes at `data`, output of the program, to go out with the next write.
+// Takes the `size` bytes at `data`, output of the program, to go out with the next write: the
+// next output's, or before the next wait at the latest (a read takes at most one read's keys
+// between waits, so what is held stays small).
 void Hold(const char* data, std::size_t size) {
   if (terminal.output_is_echo_terminal) terminal.editor.Shown(data, size);
   terminal.held.append(data, size);
