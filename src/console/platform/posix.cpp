@@ -320,8 +320,11 @@ Result Serve(std::size_t read_size, Done done) {
     const ssize_t n = read(STDIN_FILENO, typed, std::min(read_size, kReadSize));
     if (n > 0) {
       editor.Queue(typed, static_cast<std::size_t>(n));
-    } else if (n == 0) {
-      editor.EndOfInput();  // the terminal hung up
+    } else if (n == 0 || (errno == EIO && terminal_mode::InForeground())) {
+      // The terminal hung up: a read in the foreground gives EIO from the moment the other side
+      // is closed until the kernel has finished hanging the terminal up, and 0 after. (In the
+      // background EIO is a read refused, SIGTTIN being ignored: a read error.)
+      editor.EndOfInput();
     } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
       return Failed(errno);
     }
