@@ -374,10 +374,10 @@ void CloseStandardStreams() {
 
 Result ReadInput(const char* shown, std::size_t shown_size, char* buffer, std::size_t size,
                  std::size_t& count) {
-  // The prompt first: keys typed ahead are echoed after it.
-  Hold(shown, shown_size);
   line_editor::Editor& editor = terminal.editor;
   if (terminal.owned) {
+    // The prompt first: keys typed ahead are echoed after it, in the same write.
+    Hold(shown, shown_size);
     if (!editor.HasLine()) {
       const Result edited = Serve(
           kReadSize, [&](std::string& echo, bool complete) { return editor.Edit(echo, complete); });
@@ -386,7 +386,7 @@ Result ReadInput(const char* shown, std::size_t shown_size, char* buffer, std::s
     count = editor.TakeLine(buffer, size);
     return kOk;
   }
-  const Result written = WriteHeld();
+  const Result written = Writing(WriteOutput(shown, shown_size));
   if (!written.ok()) return written;
   for (;;) {
     const ssize_t n = read(STDIN_FILENO, buffer, size);
