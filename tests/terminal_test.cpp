@@ -258,10 +258,9 @@ TEST(TerminalTest, StopAtAPromptAfterAPause) {
   EndAtTheFarewell(terminal, OnTerminal("0\n"));
 }
 
-// Ctrl-Z while a paste arrives: the kernel drops the input not yet read, the paste's end with it.
-// Continued, the paste is over: Backspace erases, and Enter ends the line.
-TEST(TerminalTest, StopEndsAnOpenPaste) {
-  Terminal terminal(LiteAsJob());
+// At the lite menu a paste begins with "2x", Ctrl-Z stops the program, and the shell continues it
+// in the foreground, where it draws the row again.
+void StopInAPaste(Terminal& terminal) {
   ASSERT_TEXT(terminal.Next(kPastesOn + kUtf8LiteMenu), kPastesOn + kUtf8LiteMenu);
   terminal.Type("\x1b[200~2x");
   ASSERT_TEXT(terminal.Next("2x"), "2x");
@@ -269,6 +268,13 @@ TEST(TerminalTest, StopEndsAnOpenPaste) {
   ASSERT_TEXT(terminal.Next(kPastesOff + "[stopped]\r\n"), kPastesOff + "[stopped]\r\n");
   terminal.Answer("\n", DrawnAgain("2x"));
   EXPECT_TRUE(AwaitKeyMode(terminal));
+}
+
+// Ctrl-Z while a paste arrives: the kernel drops the input not yet read, the paste's end with it.
+// Continued, the paste is over: Backspace erases, and Enter ends the line.
+TEST(TerminalTest, StopEndsAnOpenPaste) {
+  Terminal terminal(LiteAsJob());
+  StopInAPaste(terminal);
   terminal.Type("\x7f");
   EXPECT_TEXT(terminal.Next("\x1b[D\x1b[J"), "\x1b[D\x1b[J");
   terminal.Answer("\n", kUtf8EmptyList);
@@ -281,13 +287,7 @@ TEST(TerminalTest, StopKeepsAPasteOpenWhereTheKernelKeepsTheInput) {
   TerminalStart start = LiteAsJob();
   start.shell_mode = [](termios& mode) { mode.c_lflag |= NOFLSH; };
   Terminal terminal(start);
-  ASSERT_TEXT(terminal.Next(kPastesOn + kUtf8LiteMenu), kPastesOn + kUtf8LiteMenu);
-  terminal.Type("\x1b[200~2x");
-  ASSERT_TEXT(terminal.Next("2x"), "2x");
-  terminal.Type("\x1a");
-  ASSERT_TEXT(terminal.Next(kPastesOff + "[stopped]\r\n"), kPastesOff + "[stopped]\r\n");
-  terminal.Answer("\n", DrawnAgain("2x"));
-  EXPECT_TRUE(AwaitKeyMode(terminal));
+  StopInAPaste(terminal);
   terminal.Type("\x7f");
   EXPECT_TEXT(terminal.Next("^?"), "^?");
   terminal.Type("\x1b[201~\x7f\x7f");
