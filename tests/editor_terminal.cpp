@@ -32,11 +32,25 @@ std::string Quoted(const std::vector<std::string>& rows) {
 
 EditorTerminal::EditorTerminal(line_editor::Charset charset, int width,
                                const line_editor::Keys& keys)
-    : keys_(keys),
-      editor_(charset),
+    : editor_(charset),
       screen_(charset, ScreenWidth(width), true),
       row_screen_(charset, ScreenWidth(width), true),
-      expected_(charset, ScreenWidth(width), true) {
+      expected_(charset, ScreenWidth(width)) {
+  Reset(charset, width, keys);
+}
+
+void EditorTerminal::Reset(line_editor::Charset charset, int width, const line_editor::Keys& keys) {
+  keys_ = keys;
+  editor_ = line_editor::Editor(charset);
+  screen_.Reset(charset, ScreenWidth(width));
+  row_screen_.Reset(charset, ScreenWidth(width));
+  expected_.Reset();
+  expected_version_ = -1;
+  row_version_ = 0;
+  lines_.clear();
+  echo_.clear();
+  row_.clear();
+  echo_errors_.clear();
   editor_.SetKeys(keys);
   std::string echo;
   editor_.SetWidth(width, echo);
@@ -52,8 +66,8 @@ void EditorTerminal::Output(const std::string& text) {
     row_ += text;
     row_screen_.Draw(text);
   } else {
-    row_ = text.substr(line_end + 1);
-    row_screen_ = Screen(screen_.charset(), screen_.width(), true);
+    row_.assign(text, line_end + 1);
+    row_screen_.Reset();
     row_screen_.Draw(row_);
   }
 }
@@ -62,7 +76,7 @@ void EditorTerminal::Clear() {
   editor_.ShownCleared();
   screen_.Draw("\x1b[H\x1b[2J\x1b[3J");
   row_.clear();
-  row_screen_ = Screen(screen_.charset(), screen_.width(), true);
+  row_screen_.Reset();
   ++row_version_;
 }
 
@@ -89,7 +103,7 @@ void EditorTerminal::Type(const std::string& keys, bool complete) {
     const bool line_end = handed_over && !line.empty() && editor_.LineEndShown();
     if (echo.find('\n') != std::string::npos || line_end) {
       row_.clear();
-      row_screen_ = Screen(screen_.charset(), screen_.width(), true);
+      row_screen_.Reset();
       ++row_version_;
     }
     if (handed_over && keys_.echo && !line.empty() && !line_end &&
@@ -108,7 +122,8 @@ bool EditorTerminal::Pause(bool complete) {
 
 void EditorTerminal::Resize(int width) {
   screen_.Resize(ScreenWidth(width));
-  row_screen_ = Screen(screen_.charset(), screen_.width(), true);
+  row_screen_.Reset();
+  row_screen_.Resize(screen_.width());
   row_screen_.Draw(row_);
   ++row_version_;
   std::string echo;
@@ -145,20 +160,17 @@ void EditorTerminal::Show(const std::string& echo) {
 
 std::string EditorTerminal::Check() const {
   std::string problems = screen_.errors() + echo_errors_;
-  if (expected_version_ != row_version_ || (keys_.echo && expected_line_ != editor_.line())) {
-    expected_ = row_screen_;
-    row_end_ = Place{expected_.row(), expected_.column()};
-    row_pending_ = expected_.pending();
-    expected_line_ = editor_.line();
-    expected_version_ = row_version_;
-    if (keys_.echo) screen_model::DrawLine(expected_, expected_line_, expected_places_);
-  }
-  Place place = row_end_;
-  bool pending = row_pending_;
+  static const std::string kNoLine;
+  expected_.Update(row_screen_, expected_version_ != row_version_,
+                   keys_.echo ? editor_.line() : kNoLine);
+  expected_version_ = row_version_;
+  Place place = {row_screen_.row(), row_screen_.column()};
+  bool pending = row_screen_.pending();
   if (keys_.echo) {
+    const std::vector<Place>& places = expected_.places();
     const std::size_t cursor = editor_.cursor();
-    if (cursor < expected_places_.size() && !(expected_places_[cursor] == screen_model::kNoPlace)) {
-      place = expected_places_[cursor];
+    if (cursor < places.size() && !(places[cursor] == screen_model::kNoPlace)) {
+      place = places[cursor];
     }
     pending = false;
   } else if (pending && !screen_.pending()) {
@@ -171,9 +183,10 @@ std::string EditorTerminal::Check() const {
                         : "the cursor waits at the last column\n";
   }
   const int first = screen_.row() - place.row;
-  if (!screen_.Shows(expected_, first)) {
+  const Screen& expected = expected_.screen();
+  if (!screen_.Shows(expected, first)) {
     problems += "the screen shows\n" + Quoted(WithoutTrailingEmptyRows(screen_.Rows(first))) +
-                "instead of\n" + Quoted(WithoutTrailingEmptyRows(expected_.Rows()));
+                "instead of\n" + Quoted(WithoutTrailingEmptyRows(expected.Rows()));
   }
   if (screen_.column() != place.column) {
     problems += "the cursor is at column " + std::to_string(screen_.column()) + " instead of " +
@@ -181,5 +194,4 @@ std::string EditorTerminal::Check() const {
   }
   return problems;
 }
-
 }  // namespace editor_terminal

@@ -29,6 +29,9 @@ class EditorTerminal {
   // A terminal of `width` columns (0: a width not known).
   EditorTerminal(line_editor::Charset charset, int width,
                  const line_editor::Keys& keys = SaneKeys());
+  // A new terminal as the constructor makes it, in the memory this one has (the fuzzer's, whose
+  // runs are too short to allocate their screens anew).
+  void Reset(line_editor::Charset charset, int width, const line_editor::Keys& keys = SaneKeys());
 
   // The program writes `text`, or clears the screen.
   void Output(const std::string& text);
@@ -71,15 +74,10 @@ class EditorTerminal {
   std::string row_;
   screen_model::Screen row_screen_;  // row_ drawn from a row's start
   int row_version_ = 0;              // counts the changes of row_screen_
-  // What Check expects the screen to show, kept with what it was drawn from: a check after keys
-  // that left the line and the row text as they were (a cursor move, a stop, a pause) draws
-  // nothing again.
-  mutable screen_model::Screen expected_;
+  // What Check expects the screen to show, the row text and the line: drawn again only from
+  // what changed since the last check.
+  mutable screen_model::DrawnLine expected_;
   mutable int expected_version_ = -1;
-  mutable std::string expected_line_;
-  mutable std::vector<screen_model::Place> expected_places_;  // the line's, by byte offset
-  mutable screen_model::Place row_end_ = {0, 0};              // where the row text ends
-  mutable bool row_pending_ = false;  // the row text ends at a row's last column
   std::string echo_errors_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 namespace screen_model {
 namespace {
@@ -19,13 +20,10 @@ std::string Hex(unsigned char byte) {
 }
 
 // A character the editor shows as itself: whole, no control, no C1 control.
-bool IsShowable(line_editor::Charset charset, const std::string& character) {
+bool IsShowable(line_editor::Charset charset, const char* character, std::size_t size) {
   const auto lead = static_cast<unsigned char>(character[0]);
-  if (character.size() == 1) return lead < 0x80 && !IsControl(lead);
-  if (line_editor::KeyLength(charset, character.data(), character.size(), false) !=
-      character.size()) {
-    return false;
-  }
+  if (size == 1) return lead < 0x80 && !IsControl(lead);
+  if (line_editor::KeyLength(charset, character, size, false) != size) return false;
   return charset == line_editor::Charset::kGb || lead != 0xc2 ||
          static_cast<unsigned char>(character[1]) >= 0xa0;
 }
@@ -34,27 +32,27 @@ bool IsShowable(line_editor::Charset charset, const std::string& character) {
 
 void Screen::Draw(const std::string& bytes) {
   if (partial_.empty()) {
-    DrawWhole(bytes);
+    DrawWhole(bytes.data(), bytes.size());
   } else {
     const std::string input = partial_ + bytes;
     partial_.clear();
-    DrawWhole(input);
+    DrawWhole(input.data(), input.size());
   }
 }
 
-void Screen::DrawWhole(const std::string& input) {
-  for (std::size_t i = 0; i < input.size();) {
+void Screen::DrawWhole(const char* input, std::size_t size) {
+  for (std::size_t i = 0; i < size;) {
     const auto byte = static_cast<unsigned char>(input[i]);
     if (byte == 0x1b) {
       std::size_t end = i + 2;
-      while (end < input.size() && input[end] >= 0x30 && input[end] <= 0x3f)
+      while (end < size && input[end] >= 0x30 && input[end] <= 0x3f)
         ++end;
-      if (end >= input.size()) {
-        partial_ = input.substr(i);
+      if (end >= size) {
+        partial_.assign(input + i, size - i);
         return;
       }
       if (input[i + 1] == '[') {
-        Sequence(input.substr(i + 2, end - i - 2), input[end]);
+        Sequence(input + i + 2, end - i - 2, input[end]);
         i = end + 1;
       } else {
         errors_ += "ESC " + Hex(input[i + 1]) + "\n";
@@ -80,60 +78,58 @@ void Screen::DrawWhole(const std::string& input) {
       errors_ += "control " + Hex(byte) + "\n";
       ++i;
     } else {
-      const std::size_t size =
-          line_editor::KeyLength(charset_, input.data() + i, input.size() - i, false);
-      if (size == 0) {
-        partial_ = input.substr(i);
+      const std::size_t length = line_editor::KeyLength(charset_, input + i, size - i, false);
+      if (length == 0) {
+        partial_.assign(input + i, size - i);
         return;
       }
-      const std::string character = input.substr(i, size);
-      Put(character, line_editor::Width(charset_, character.data(), size));
-      i += size;
+      Put(input + i, length, line_editor::Width(charset_, input + i, length));
+      i += length;
     }
   }
 }
 
-void Screen::Sequence(const std::string& parameters, char final_byte) {
-  const bool plain = parameters.find_first_not_of("0123456789") == std::string::npos;
-  const int count = plain && !parameters.empty() ? std::max(std::stoi(parameters), 1) : 1;
-  std::vector<std::string>& row = cells_[row_];
+void Screen::Sequence(const char* parameters, std::size_t size, char final_byte) {
+  const std::string_view text(parameters, size);
+  const bool plain = text.find_first_not_of("0123456789") == std::string_view::npos;
+  const int count = plain && size > 0 ? std::max(std::stoi(std::string(text)), 1) : 1;
+  Row& row = cells_[row_];
   if (plain && final_byte >= 'A' && final_byte <= 'D') {
     if (final_byte == 'A') row_ = std::max(row_ - count, 0);
     if (final_byte == 'B') row_ = std::min(row_ + count, rows() - 1);
     if (final_byte == 'C') column_ = std::min(column_ + count, width_ - 1);
     if (final_byte == 'D') column_ = std::max(column_ - count, 0);
     pending_ = false;
-  } else if ((final_byte == 'K' || final_byte == 'J') &&
-             (parameters.empty() || parameters == "0")) {
+  } else if ((final_byte == 'K' || final_byte == 'J') && (text.empty() || text == "0")) {
     if (column_ < static_cast<int>(row.size())) {
-      if (row[column_].empty()) row[column_ - 1] = " ";
+      if (row[column_].empty()) row[column_ - 1] = kBlank;
       row.resize(column_);
     }
     if (final_byte == 'J') {
       for (int r = row_ + 1; r < rows(); ++r)
         cells_[r].clear();
     }
-  } else if (final_byte == 'J' && parameters == "2") {
-    cells_.resize(row_ + 1);
-    for (std::vector<std::string>& r : cells_)
-      r.clear();
-  } else if (final_byte == 'J' && parameters == "3") {
+  } else if (final_byte == 'J' && text == "2") {
+    for (int r = 0; r < rows(); ++r)
+      cells_[r].clear();
+    rows_ = row_ + 1;
+  } else if (final_byte == 'J' && text == "3") {
     // The scrollback, which the screen does not keep.
-  } else if (final_byte == 'H' && (parameters.empty() || parameters == "1;1")) {
+  } else if (final_byte == 'H' && (text.empty() || text == "1;1")) {
     row_ = column_ = 0;
     pending_ = false;
   } else {
-    errors_ += "CSI " + parameters + final_byte + "\n";
+    errors_ += "CSI " + std::string(text) + final_byte + "\n";
   }
 }
 
-void Screen::Put(const std::string& character, int width) {
+void Screen::Put(const char* character, std::size_t size, int width) {
   if (width == 0) {
     // A combining mark: into the cell of the character before it.
     int column = pending_ ? column_ : column_ - 1;
-    std::vector<std::string>& row = cells_[row_];
+    Row& row = cells_[row_];
     if (column >= 0 && column < static_cast<int>(row.size()) && row[column].empty()) --column;
-    if (column >= 0 && column < static_cast<int>(row.size())) row[column] += character;
+    if (column >= 0 && column < static_cast<int>(row.size())) row[column].append(character, size);
     return;
   }
   if (pending_ || column_ + width > width_) {
@@ -141,19 +137,16 @@ void Screen::Put(const std::string& character, int width) {
     column_ = 0;
     pending_ = false;
   }
-  std::vector<std::string>& row = cells_[row_];
+  Row& row = cells_[row_];
   if (column_ >= static_cast<int>(row.size())) {
     // Past the row's end, as a line typed on draws: no character of it to blank.
-    if (row.capacity() == 0) row.reserve(std::min(width_, 256));
-    row.resize(column_, kBlank);
-    row.push_back(character);
-    if (width == 2) row.emplace_back();
+    row.resize(column_ + width, kBlank);
   } else {
     for (int c = column_; c < column_ + width; ++c)
-      Blank(row_, c);
-    row[column_] = character;
-    if (width == 2) row[column_ + 1] = "";
+      Blank(row, c);
   }
+  row[column_].assign(character, size);
+  if (width == 2) row[column_ + 1].clear();
   column_ += width;
   if (column_ == width_) {
     column_ = width_ - 1;
@@ -162,11 +155,7 @@ void Screen::Put(const std::string& character, int width) {
 }
 
 // Blanks a cell, and the other half of a wide character it holds half of.
-void Screen::Blank(int row, int column) {
-  std::vector<std::string>& cells = cells_[row];
-  // A row's cells are allocated once, for the row's width (but not for an unknown width's
-  // screen, which is wider than any row).
-  if (cells.capacity() == 0) cells.reserve(std::min(width_, 256));
+void Screen::Blank(Row& cells, int column) {
   if (static_cast<int>(cells.size()) <= column) cells.resize(column + 1, kBlank);
   if (cells[column].empty()) cells[column - 1] = kBlank;
   if (column + 1 < static_cast<int>(cells.size()) && cells[column + 1].empty()) {
@@ -177,19 +166,73 @@ void Screen::Blank(int row, int column) {
 
 void Screen::Down() {
   ++row_;
-  if (row_ == rows()) cells_.emplace_back();
+  if (row_ < rows_) return;
+  if (rows_ == static_cast<int>(cells_.size())) cells_.emplace_back();
+  cells_[rows_++].clear();
 }
 
 void Screen::Resize(int width) {
   if (width == width_) return;
-  for (std::vector<std::string>& row : cells_) {
+  for (int r = 0; r < rows(); ++r) {
+    Row& row = cells_[r];
     if (static_cast<int>(row.size()) <= width) continue;
-    if (row[width].empty()) row[width - 1] = " ";
+    if (row[width].empty()) row[width - 1] = kBlank;
     row.resize(width);
   }
   width_ = width;
   column_ = std::min(column_, width - 1);
   pending_ = false;
+}
+
+void Screen::Reset(line_editor::Charset charset, int width) {
+  charset_ = charset;
+  width_ = width;
+  cells_[0].clear();
+  rows_ = 1;
+  row_ = column_ = 0;
+  pending_ = false;
+  partial_.clear();
+  errors_.clear();
+}
+
+void Screen::CopyFrom(const Screen& other) {
+  charset_ = other.charset_;
+  width_ = other.width_;
+  onlcr_ = other.onlcr_;
+  if (static_cast<int>(cells_.size()) < other.rows_) cells_.resize(other.rows_);
+  for (int r = 0; r < other.rows_; ++r)
+    cells_[r].assign(other.cells_[r].begin(), other.cells_[r].end());
+  rows_ = other.rows_;
+  row_ = other.row_;
+  column_ = other.column_;
+  pending_ = other.pending_;
+  partial_ = other.partial_;
+  errors_ = other.errors_;
+}
+
+void Screen::RestoreAfter(const Screen& base, Cursor at) {
+  const Row empty;
+  const auto base_row = [&](int r) -> const Row& {
+    return r < base.rows_ ? base.cells_[r] : empty;
+  };
+  if (!at.pending) {
+    Row& row = cells_[at.row];
+    const Row& from = base_row(at.row);
+    if (static_cast<int>(row.size()) > at.column) row.resize(at.column);
+    if (static_cast<int>(from.size()) > at.column) {
+      row.insert(row.end(), from.begin() + at.column, from.end());
+      // The half of a wide character whose other half was drawn over.
+      if (row[at.column].empty()) row[at.column] = kBlank;
+    }
+  }
+  rows_ = std::max(at.row + 1, base.rows_);
+  if (static_cast<int>(cells_.size()) < rows_) cells_.resize(rows_);
+  for (int r = at.row + 1; r < rows_; ++r)
+    cells_[r].assign(base_row(r).begin(), base_row(r).end());
+  row_ = at.row;
+  column_ = at.column;
+  pending_ = at.pending;
+  partial_.clear();
 }
 
 std::vector<std::string> Screen::Rows(int first) const {
@@ -236,42 +279,104 @@ bool Screen::Shows(const Screen& other, int first) const {
   return true;
 }
 
-std::string DrawLine(Screen& screen, const std::string& line, std::vector<Place>& places) {
+namespace {
+
+// How the character at `at` of `line` is shown: its size, and its width on the screen.
+struct Shown {
+  std::size_t size;
+  int width;
+  bool showable;
+};
+
+Shown ShownAt(line_editor::Charset charset, const std::string& line, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(line[at]);
+  const std::size_t size =
+      IsControl(lead) ? 1
+                      : line_editor::KeyLength(charset, line.data() + at, line.size() - at, true);
+  const bool showable = IsShowable(charset, line.data() + at, size);
+  return Shown{size, showable ? line_editor::Width(charset, line.data() + at, size) : 1, showable};
+}
+
+// DrawLine from byte `from` of `line` (a character's start, the screen's cursor where it goes),
+// the places and, with `cursors`, the screen's cursor before each character kept from `from` on.
+void DrawFrom(Screen& screen, const std::string& line, std::size_t from, std::vector<Place>& places,
+              std::vector<Screen::Cursor>* cursors, std::string* drawn) {
   const line_editor::Charset charset = screen.charset();
-  places.assign(line.size() + 1, kNoPlace);
-  std::string drawn;
-  for (std::size_t at = 0;;) {
-    const auto lead = static_cast<unsigned char>(at < line.size() ? line[at] : 0);
-    const std::size_t size = at == line.size() ? 0
-                             : IsControl(lead) ? 1
-                                               : line_editor::KeyLength(charset, line.data() + at,
-                                                                        line.size() - at, true);
-    const std::string character = line.substr(at, size);
-    const bool showable = size > 0 && IsShowable(charset, character);
-    const int width = showable ? line_editor::Width(charset, character.data(), size) : 1;
+  places.resize(line.size() + 1);
+  std::fill(places.begin() + from, places.end(), kNoPlace);
+  if (cursors) cursors->resize(line.size() + 1);
+  std::string shown;
+  for (std::size_t at = from;;) {
+    const Shown look = at == line.size() ? Shown{0, 1, false} : ShownAt(charset, line, at);
     // Where the next character goes: the next row's start when this one is full or it is a wide
     // character that does not fit.
-    const bool wraps = screen.pending() || (width == 2 && screen.column() + 2 > screen.width());
+    const bool wraps =
+        screen.pending() || (look.width == 2 && screen.column() + 2 > screen.width());
     places[at] = wraps ? Place{screen.row() + 1, 0} : Place{screen.row(), screen.column()};
+    if (cursors) (*cursors)[at] = screen.cursor();
     if (at == line.size()) break;
-    std::string shown;
+    const auto lead = static_cast<unsigned char>(line[at]);
     if (lead == '\t') {
       const int column = screen.pending() ? 0 : screen.column();
       shown.assign(std::min(8 - column % 8, screen.width() - column), ' ');
     } else if (IsControl(lead)) {
       shown = {'^', static_cast<char>(lead ^ 0x40)};
-    } else if (!showable) {
+    } else if (!look.showable) {
       shown = "?";
-    } else if (width == 0 && at == 0) {
-      shown = " " + character;
+    } else if (look.width == 0 && at == 0) {
+      shown = " " + line.substr(at, look.size);
     } else {
-      shown = character;
+      shown.assign(line, at, look.size);
     }
     screen.Draw(shown);
-    drawn += shown;
-    at += size;
+    if (drawn) *drawn += shown;
+    at += look.size;
   }
+}
+
+}  // namespace
+
+std::string DrawLine(Screen& screen, const std::string& line, std::vector<Place>& places) {
+  std::string drawn;
+  DrawFrom(screen, line, 0, places, nullptr, &drawn);
   return drawn;
+}
+
+void DrawnLine::Update(const Screen& base, bool base_changed, const std::string& line) {
+  std::size_t from = 0;
+  if (drawn_ && !base_changed) {
+    if (line == line_) return;
+    from = RedrawFrom(line);
+  }
+  if (from == 0) {
+    screen_.CopyFrom(base);
+  } else {
+    screen_.RestoreAfter(base, cursors_[from]);
+  }
+  line_ = line;
+  DrawFrom(screen_, line_, from, places_, &cursors_, nullptr);
+  drawn_ = true;
+}
+
+// The first character of the line drawn whose drawing `line` may change: the one before the
+// first byte that differs (whose end that byte may move), and before any mark there, which was
+// drawn into the cell of the character before it.
+std::size_t DrawnLine::RedrawFrom(const std::string& line) const {
+  const std::size_t differs =
+      std::mismatch(line_.begin(), line_.end(), line.begin(), line.end()).first - line_.begin();
+  const auto back = [&](std::size_t at) {
+    do {
+      --at;
+    } while (at > 0 && places_[at] == kNoPlace);
+    return at;
+  };
+  std::size_t at = differs;
+  while (at > 0 && places_[at] == kNoPlace)
+    --at;
+  if (at == differs && at > 0) at = back(at);
+  while (at > 0 && at < line_.size() && ShownAt(screen_.charset(), line_, at).width == 0)
+    at = back(at);
+  return at;
 }
 
 std::string RowsText(const Screen& screen, int first) {

@@ -30,12 +30,32 @@ class Screen {
   // kept inside, as xterm does.
   void Resize(int width);
 
+  // The screen blank again, of `width` columns for `charset`, the cursor at the start; the memory
+  // kept, for the next screen.
+  void Reset(line_editor::Charset charset, int width);
+  void Reset() { Reset(charset_, width_); }
+  // The screen becomes a copy of `other`, in the memory it has.
+  void CopyFrom(const Screen& other);
+
+  // Where the cursor is, and whether it waits at the last column.
+  struct Cursor {
+    int row;
+    int column;
+    bool pending;
+  };
+  Cursor cursor() const { return Cursor{row_, column_, pending_}; }
+  // The cells from `at` on (from the next row's start when the cursor waits there) become what
+  // `base` shows there, those before it stay, and the cursor goes to `at`. Where this screen is
+  // `base` with text drawn after its cursor, and `at` a place the cursor passed drawing it, the
+  // screen is then `base` with the text drawn up to `at`: to draw the rest again.
+  void RestoreAfter(const Screen& base, Cursor at);
+
   // The rows from `first` on, each without its trailing blanks.
   std::vector<std::string> Rows(int first = 0) const;
   // Whether the rows from `first` on show what all of `other`'s rows show, trailing blanks and
   // empty rows aside; without building the rows, as a check after every key needs.
   bool Shows(const Screen& other, int first) const;
-  int rows() const { return static_cast<int>(cells_.size()); }
+  int rows() const { return rows_; }
 
   int row() const { return row_; }
   int column() const { return column_; }
@@ -47,16 +67,20 @@ class Screen {
   const std::string& errors() const { return errors_; }
 
  private:
-  void DrawWhole(const std::string& input);
-  void Sequence(const std::string& parameters, char final_byte);
-  void Put(const std::string& character, int width);
-  void Blank(int row, int column);
+  using Row = std::vector<std::string>;  // cells; "" is a wide character's second half
+
+  void DrawWhole(const char* input, std::size_t size);
+  void Sequence(const char* parameters, std::size_t size, char final_byte);
+  void Put(const char* character, std::size_t size, int width);
+  void Blank(Row& cells, int column);
   void Down();
 
   line_editor::Charset charset_;
   int width_;
   bool onlcr_;
-  std::vector<std::vector<std::string>> cells_ = {{}};  // "" is a wide character's second half
+  // The rows shown are the first rows_; those after them are kept for their memory.
+  std::vector<Row> cells_ = {{}};
+  int rows_ = 1;
   int row_ = 0;
   int column_ = 0;
   bool pending_ = false;
@@ -77,6 +101,33 @@ struct Place {
 };
 inline constexpr Place kNoPlace = {-1, -1};
 std::string DrawLine(Screen& screen, const std::string& line, std::vector<Place>& places);
+
+// A line drawn as DrawLine draws it on a screen's copy, kept up to date as the line changes: a
+// change draws the line again from the character before it, not from its start, so that a key
+// typed at the end of a long line costs what it costs at the end of a short one.
+class DrawnLine {
+ public:
+  DrawnLine(line_editor::Charset charset, int width) : screen_(charset, width) {}
+
+  // `line` drawn on a copy of `base` at its cursor; with `base_changed` (or the first time after
+  // Reset) all of it again, else from where it differs from the line drawn last on the same
+  // `base`.
+  void Update(const Screen& base, bool base_changed, const std::string& line);
+  void Reset() { drawn_ = false; }
+
+  const Screen& screen() const { return screen_; }
+  // As DrawLine's.
+  const std::vector<Place>& places() const { return places_; }
+
+ private:
+  std::size_t RedrawFrom(const std::string& line) const;
+
+  Screen screen_;
+  bool drawn_ = false;
+  std::string line_;
+  std::vector<Place> places_;
+  std::vector<Screen::Cursor> cursors_;  // the screen's cursor before each character of line_
+};
 
 // The rows of `screen` from `first` on, one per line, the empty ones at the end left out, then
 // anything the screen could not draw.

@@ -286,7 +286,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   line_editor::Keys keys = editor_terminal::SaneKeys();
   keys.echo = (setup & 2) == 0;
   keys.echo_newline = (setup & 4) != 0;
-  EditorTerminal terminal(charset, kWidths[(setup >> 3) % std::size(kWidths)], keys);
+  static EditorTerminal terminal(charset, 0);
+  terminal.Reset(charset, kWidths[(setup >> 3) % std::size(kWidths)], keys);
   line_editor::Editor& editor = terminal.editor();
   Fed fed(keys.literal_next);
   const auto type = [&](const std::string& keys_typed, bool complete) {
