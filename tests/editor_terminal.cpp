@@ -32,8 +32,7 @@ std::string Quoted(const std::vector<std::string>& rows) {
 
 EditorTerminal::EditorTerminal(line_editor::Charset charset, int width,
                                const line_editor::Keys& keys)
-    : editor_(charset),
-      screen_(charset, ScreenWidth(width), true),
+    : screen_(charset, ScreenWidth(width), true),
       row_screen_(charset, ScreenWidth(width), true),
       expected_(charset, ScreenWidth(width)) {
   Reset(charset, width, keys);
@@ -41,7 +40,8 @@ EditorTerminal::EditorTerminal(line_editor::Charset charset, int width,
 
 void EditorTerminal::Reset(line_editor::Charset charset, int width, const line_editor::Keys& keys) {
   keys_ = keys;
-  editor_ = line_editor::Editor(charset);
+  // Made anew in place: all the old one holds is freed now.
+  editor_.emplace(charset);
   screen_.Reset(charset, ScreenWidth(width));
   row_screen_.Reset(charset, ScreenWidth(width));
   expected_.Reset();
@@ -51,14 +51,14 @@ void EditorTerminal::Reset(line_editor::Charset charset, int width, const line_e
   echo_.clear();
   row_.clear();
   echo_errors_.clear();
-  editor_.SetKeys(keys);
+  editor_->SetKeys(keys);
   std::string echo;
-  editor_.SetWidth(width, echo);
+  editor_->SetWidth(width, echo);
   Show(echo);
 }
 
 void EditorTerminal::Output(const std::string& text) {
-  editor_.Shown(text.data(), text.size());
+  editor_->Shown(text.data(), text.size());
   screen_.Draw(text);
   ++row_version_;
   const std::size_t line_end = text.rfind('\n');
@@ -73,7 +73,7 @@ void EditorTerminal::Output(const std::string& text) {
 }
 
 void EditorTerminal::Clear() {
-  editor_.ShownCleared();
+  editor_->ShownCleared();
   screen_.Draw("\x1b[H\x1b[2J\x1b[3J");
   row_.clear();
   row_screen_.Reset();
@@ -81,15 +81,15 @@ void EditorTerminal::Clear() {
 }
 
 void EditorTerminal::Type(const std::string& keys, bool complete) {
-  editor_.Queue(keys.data(), keys.size());
+  editor_->Queue(keys.data(), keys.size());
   for (;;) {
     std::string echo;
-    const bool handed_over = editor_.Edit(echo, complete);
+    const bool handed_over = editor_->Edit(echo, complete);
     std::string line;
     bool ended = false;
-    while (editor_.HasLine()) {
+    while (editor_->HasLine()) {
       char piece[7];  // small, so that lines come in pieces
-      const std::size_t n = editor_.TakeLine(piece, sizeof piece);
+      const std::size_t n = editor_->TakeLine(piece, sizeof piece);
       line.append(piece, n);
       ended = ended || n == 0;
     }
@@ -100,7 +100,7 @@ void EditorTerminal::Type(const std::string& keys, bool complete) {
     // row exactly and the cursor had passed its end already; a line handed over without one
     // stays on its row, also one that ends in a stored LF, shown as ^J. (Whichever the editor
     // says, the screen must show it.)
-    const bool line_end = handed_over && !line.empty() && editor_.LineEndShown();
+    const bool line_end = handed_over && !line.empty() && editor_->LineEndShown();
     if (echo.find('\n') != std::string::npos || line_end) {
       row_.clear();
       row_screen_.Reset();
@@ -117,7 +117,7 @@ void EditorTerminal::Type(const std::string& keys, bool complete) {
 }
 
 bool EditorTerminal::Pause(bool complete) {
-  return editor_.TakeKeyPress(complete);
+  return editor_->TakeKeyPress(complete);
 }
 
 void EditorTerminal::Resize(int width) {
@@ -127,20 +127,20 @@ void EditorTerminal::Resize(int width) {
   row_screen_.Draw(row_);
   ++row_version_;
   std::string echo;
-  editor_.SetWidth(width, echo);
+  editor_->SetWidth(width, echo);
   Show(echo);
 }
 
 void EditorTerminal::StopAndContinue() {
   screen_.Draw("\r\n[1]+  Stopped\r\n$ fg\r\n");
-  editor_.Stopped();
+  editor_->Stopped();
   std::string echo;
-  editor_.DrawRowAfterStop(echo);
+  editor_->DrawRowAfterStop(echo);
   Show(echo);
 }
 
 void EditorTerminal::HangUp() {
-  editor_.EndOfInput();
+  editor_->EndOfInput();
   Type("");
 }
 
@@ -162,13 +162,13 @@ std::string EditorTerminal::Check() const {
   std::string problems = screen_.errors() + echo_errors_;
   static const std::string kNoLine;
   expected_.Update(row_screen_, expected_version_ != row_version_,
-                   keys_.echo ? editor_.line() : kNoLine);
+                   keys_.echo ? editor_->line() : kNoLine);
   expected_version_ = row_version_;
   Place place = {row_screen_.row(), row_screen_.column()};
   bool pending = row_screen_.pending();
   if (keys_.echo) {
     const std::vector<Place>& places = expected_.places();
-    const std::size_t cursor = editor_.cursor();
+    const std::size_t cursor = editor_->cursor();
     if (cursor < places.size() && !(places[cursor] == screen_model::kNoPlace)) {
       place = places[cursor];
     }

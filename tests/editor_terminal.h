@@ -3,6 +3,7 @@
 // shows the row text and the line being edited, with the cursor where the line's cursor is.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,7 @@ class EditorTerminal {
   // the echo used nothing it may not; else what is wrong.
   std::string Check() const;
 
-  line_editor::Editor& editor() { return editor_; }
+  line_editor::Editor& editor() { return *editor_; }
   const screen_model::Screen& screen() const { return screen_; }
   // Each line handed over in [], the end of the input as [].
   const std::string& lines() const { return lines_; }
@@ -67,7 +68,7 @@ class EditorTerminal {
   void Show(const std::string& echo);
 
   line_editor::Keys keys_;
-  line_editor::Editor editor_;
+  std::optional<line_editor::Editor> editor_;
   screen_model::Screen screen_;
   std::string lines_;
   std::string echo_;

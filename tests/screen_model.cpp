@@ -187,7 +187,8 @@ void Screen::Resize(int width) {
 void Screen::Reset(line_editor::Charset charset, int width) {
   charset_ = charset;
   width_ = width;
-  cells_[0].clear();
+  for (int r = 0; r < rows_; ++r)
+    cells_[r].clear();
   rows_ = 1;
   row_ = column_ = 0;
   pending_ = false;

@@ -113,7 +113,10 @@ class DrawnLine {
   // Reset) all of it again, else from where it differs from the line drawn last on the same
   // `base`.
   void Update(const Screen& base, bool base_changed, const std::string& line);
-  void Reset() { drawn_ = false; }
+  void Reset() {
+    screen_.Reset();
+    drawn_ = false;
+  }
 
   const Screen& screen() const { return screen_; }
   // As DrawLine's.

@@ -286,6 +286,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   line_editor::Keys keys = editor_terminal::SaneKeys();
   keys.echo = (setup & 2) == 0;
   keys.echo_newline = (setup & 4) != 0;
+  // One terminal for every run, its screens' rows kept: allocated anew, they took most of a run.
   static EditorTerminal terminal(charset, 0);
   terminal.Reset(charset, kWidths[(setup >> 3) % std::size(kWidths)], keys);
   line_editor::Editor& editor = terminal.editor();
@@ -384,5 +385,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckControls(editor.line(), fed, "the line", terminal);
     CheckControls(terminal.lines().substr(lines_before), fed, "a line handed over", terminal);
   }
+  // What the run allocated freed in the run, as libFuzzer's leak check wants (it runs an input
+  // again whenever more was allocated than freed): the editor made at the start goes, and the
+  // one made now goes at the next run's start.
+  terminal.Reset(charset, 0);
   return 0;
 }
