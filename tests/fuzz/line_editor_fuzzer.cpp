@@ -136,13 +136,13 @@ class Fed {
   explicit Fed(int literal_next) : literal_next_(literal_next) {}
 
   void Scan(const std::string& bytes) {
-    const std::string seen = tail_ + bytes;
-    if (seen.find("\x1b[200~") != std::string::npos) {
+    seen_.assign(tail_).append(bytes);
+    if (seen_.find("\x1b[200~") != std::string::npos) {
       for (bool& c : controls_)
         c = true;
       pasted_ = true;
     }
-    tail_ = seen.substr(seen.size() < 5 ? 0 : seen.size() - 5);
+    tail_.assign(seen_, seen_.size() < 5 ? 0 : seen_.size() - 5);
     for (unsigned char c : bytes) {
       if (literal_) {
         controls_[c] = true;
@@ -176,6 +176,7 @@ class Fed {
   bool pasted_ = false;
   bool literal_ = false;
   std::string tail_;
+  std::string seen_;  // Scan's, kept so that each scan need not allocate
 };
 
 struct Step {
@@ -230,11 +231,11 @@ bool IsControl(unsigned char c) {
   return c < 0x20 || c == 0x7f;
 }
 
-// Each control byte in `text` (but a tab, which is text, and the line end of a line handed
-// over, before its ]) came through literal next or a paste.
-void CheckControls(const std::string& text, const Fed& fed, const char* where,
+// Each control byte in `text` from `from` on (but a tab, which is text, and the line end of a
+// line handed over, before its ]) came through literal next or a paste.
+void CheckControls(const std::string& text, std::size_t from, const Fed& fed, const char* where,
                    EditorTerminal& terminal) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = from; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     const bool line_end = c == '\n' && i + 1 < text.size() && text[i + 1] == ']';
     if (IsControl(c) && c != '\t' && !fed.may_be_stored(c) && !line_end) {
@@ -297,10 +298,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   while (!in.done()) {
     const uint8_t op = in.Next() % 12;
-    const std::string line_before = editor.line();
     const std::size_t lines_before = terminal.lines().size();
     if (op < 4) {
       // Keys typed in one go, edited with the wait over or not.
+      const std::string line_before = editor.line();
       Step step;
       for (int n = 1 + in.Next() % 8; n > 0; --n)
         AddKey(charset, keys, in, step);
@@ -312,9 +313,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Fail("keys that only move and erase added to the line", terminal);
       }
       if (!complete && !editor.KeyCutShort()) {
-        const std::string line = editor.line(), echo = terminal.echo();
+        // The echo is only ever added to: its size tells whether the wait wrote anything.
+        const std::string line = editor.line();
+        const std::size_t echoed = terminal.echo().size();
         type("", true);
-        if (editor.line() != line || terminal.echo() != echo) {
+        if (editor.line() != line || terminal.echo().size() != echoed) {
           Fail("the wait after keys not cut short changed the line", terminal);
         }
       }
@@ -382,8 +385,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::string problems = terminal.Check();
     if (!problems.empty()) Fail(problems, terminal);
-    CheckControls(editor.line(), fed, "the line", terminal);
-    CheckControls(terminal.lines().substr(lines_before), fed, "a line handed over", terminal);
+    CheckControls(editor.line(), 0, fed, "the line", terminal);
+    CheckControls(terminal.lines(), lines_before, fed, "a line handed over", terminal);
   }
   // What the run allocated freed in the run, as libFuzzer's leak check wants (it runs an input
   // again whenever more was allocated than freed): the editor made at the start goes, and the
