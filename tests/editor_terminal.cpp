@@ -83,17 +83,18 @@ void EditorTerminal::Clear() {
 void EditorTerminal::Type(const std::string& keys, bool complete) {
   editor_->Queue(keys.data(), keys.size());
   for (;;) {
-    std::string echo;
+    std::string& echo = edit_echo_;
+    echo.clear();
     const bool handed_over = editor_->Edit(echo, complete);
-    std::string line;
+    std::string& line = edit_line_;
+    line.clear();
     bool ended = false;
     while (editor_->HasLine()) {
-      char piece[7];  // small, so that lines come in pieces
-      const std::size_t n = editor_->TakeLine(piece, sizeof piece);
-      line.append(piece, n);
+      const std::size_t n = editor_->TakeLine(piece_.data(), piece_.size());
+      line.append(piece_.data(), n);
       ended = ended || n == 0;
     }
-    if (!line.empty()) lines_ += "[" + line + "]";
+    if (!line.empty()) lines_.append("[").append(line).append("]");
     if (ended) lines_ += "[]";
     Show(echo);
     // A line end shown (a reprint's too) starts a new row, also where the line filled its last
@@ -134,9 +135,9 @@ void EditorTerminal::Resize(int width) {
 void EditorTerminal::StopAndContinue() {
   screen_.Draw("\r\n[1]+  Stopped\r\n$ fg\r\n");
   editor_->Stopped();
-  std::string echo;
-  editor_->DrawRowAfterStop(echo);
-  Show(echo);
+  edit_echo_.clear();
+  editor_->DrawRowAfterStop(edit_echo_);
+  Show(edit_echo_);
 }
 
 void EditorTerminal::HangUp() {

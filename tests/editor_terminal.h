@@ -80,6 +80,12 @@ class EditorTerminal {
   mutable screen_model::DrawnLine expected_;
   mutable int expected_version_ = -1;
   std::string echo_errors_;
+  // Where the lines handed over are taken to: small, so that lines come in pieces; on the heap,
+  // where the sanitizers see the editor write past it also where this code is not instrumented.
+  std::vector<char> piece_ = std::vector<char>(7);
+  // An edit's echo and the line it handed over, kept so that each edit need not allocate them.
+  std::string edit_echo_;
+  std::string edit_line_;
 };
 
 }  // namespace editor_terminal

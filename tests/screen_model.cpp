@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 namespace screen_model {
 namespace {
-
-const std::string kBlank = " ";
 
 bool IsControl(unsigned char byte) {
   return byte < 0x20 || byte == 0x7f;
@@ -102,7 +101,7 @@ void Screen::Sequence(const char* parameters, std::size_t size, char final_byte)
     pending_ = false;
   } else if ((final_byte == 'K' || final_byte == 'J') && (text.empty() || text == "0")) {
     if (column_ < static_cast<int>(row.size())) {
-      if (row[column_].empty()) row[column_ - 1] = kBlank;
+      if (row[column_].size == 0) row[column_ - 1] = Cell{};
       row.resize(column_);
     }
     if (final_byte == 'J') {
@@ -128,8 +127,10 @@ void Screen::Put(const char* character, std::size_t size, int width) {
     // A combining mark: into the cell of the character before it.
     int column = pending_ ? column_ : column_ - 1;
     Row& row = cells_[row_];
-    if (column >= 0 && column < static_cast<int>(row.size()) && row[column].empty()) --column;
-    if (column >= 0 && column < static_cast<int>(row.size())) row[column].append(character, size);
+    if (column >= 0 && column < static_cast<int>(row.size()) && row[column].size == 0) --column;
+    if (column >= 0 && column < static_cast<int>(row.size())) {
+      Append(row[column], std::string_view(character, size));
+    }
     return;
   }
   if (pending_ || column_ + width > width_) {
@@ -140,13 +141,13 @@ void Screen::Put(const char* character, std::size_t size, int width) {
   Row& row = cells_[row_];
   if (column_ >= static_cast<int>(row.size())) {
     // Past the row's end, as a line typed on draws: no character of it to blank.
-    row.resize(column_ + width, kBlank);
+    row.resize(column_ + width);
   } else {
     for (int c = column_; c < column_ + width; ++c)
       Blank(row, c);
   }
-  row[column_].assign(character, size);
-  if (width == 2) row[column_ + 1].clear();
+  Assign(row[column_], std::string_view(character, size));
+  if (width == 2) row[column_ + 1] = Cell{0, {}};
   column_ += width;
   if (column_ == width_) {
     column_ = width_ - 1;
@@ -156,12 +157,12 @@ void Screen::Put(const char* character, std::size_t size, int width) {
 
 // Blanks a cell, and the other half of a wide character it holds half of.
 void Screen::Blank(Row& cells, int column) {
-  if (static_cast<int>(cells.size()) <= column) cells.resize(column + 1, kBlank);
-  if (cells[column].empty()) cells[column - 1] = kBlank;
-  if (column + 1 < static_cast<int>(cells.size()) && cells[column + 1].empty()) {
-    cells[column + 1] = kBlank;
+  if (static_cast<int>(cells.size()) <= column) cells.resize(column + 1);
+  if (cells[column].size == 0) cells[column - 1] = Cell{};
+  if (column + 1 < static_cast<int>(cells.size()) && cells[column + 1].size == 0) {
+    cells[column + 1] = Cell{};
   }
-  cells[column] = kBlank;
+  cells[column] = Cell{};
 }
 
 void Screen::Down() {
@@ -176,7 +177,7 @@ void Screen::Resize(int width) {
   for (int r = 0; r < rows(); ++r) {
     Row& row = cells_[r];
     if (static_cast<int>(row.size()) <= width) continue;
-    if (row[width].empty()) row[width - 1] = kBlank;
+    if (row[width].size == 0) row[width - 1] = Cell{};
     row.resize(width);
   }
   width_ = width;
@@ -194,6 +195,7 @@ void Screen::Reset(line_editor::Charset charset, int width) {
   pending_ = false;
   partial_.clear();
   errors_.clear();
+  long_cells_.clear();
 }
 
 void Screen::CopyFrom(const Screen& other) {
@@ -209,6 +211,7 @@ void Screen::CopyFrom(const Screen& other) {
   pending_ = other.pending_;
   partial_ = other.partial_;
   errors_ = other.errors_;
+  long_cells_ = other.long_cells_;
 }
 
 void Screen::RestoreAfter(const Screen& base, Cursor at) {
@@ -223,7 +226,7 @@ void Screen::RestoreAfter(const Screen& base, Cursor at) {
     if (static_cast<int>(from.size()) > at.column) {
       row.insert(row.end(), from.begin() + at.column, from.end());
       // The half of a wide character whose other half was drawn over.
-      if (row[at.column].empty()) row[at.column] = kBlank;
+      if (row[at.column].size == 0) row[at.column] = Cell{};
     }
   }
   rows_ = std::max(at.row + 1, base.rows_);
@@ -240,42 +243,81 @@ std::vector<std::string> Screen::Rows(int first) const {
   std::vector<std::string> rows;
   for (int r = std::max(first, 0); r < this->rows(); ++r) {
     std::string text;
-    for (const std::string& cell : cells_[r])
-      text += cell;
+    for (const Cell& cell : cells_[r])
+      text += Text(cell);
     text.erase(text.find_last_not_of(' ') + 1);
     rows.push_back(text);
   }
   return rows;
 }
 
+std::string_view Screen::Text(const Cell& cell) const {
+  if (cell.size != Cell::kLong) return std::string_view(cell.bytes, cell.size);
+  std::uint32_t index;
+  std::memcpy(&index, cell.bytes, sizeof index);
+  return long_cells_[index];
+}
+
+void Screen::Assign(Cell& cell, std::string_view text) {
+  cell = Cell{0, {}};
+  if (text.size() <= sizeof cell.bytes) {
+    cell.size = static_cast<std::uint8_t>(text.size());
+    std::memcpy(cell.bytes, text.data(), text.size());
+    return;
+  }
+  const auto index = static_cast<std::uint32_t>(long_cells_.size());
+  long_cells_.emplace_back(text);
+  cell.size = Cell::kLong;
+  std::memcpy(cell.bytes, &index, sizeof index);
+}
+
+void Screen::Append(Cell& cell, std::string_view text) {
+  if (cell.size != Cell::kLong && cell.size + text.size() <= sizeof cell.bytes) {
+    std::memcpy(cell.bytes + cell.size, text.data(), text.size());
+    cell.size = static_cast<std::uint8_t>(cell.size + text.size());
+    return;
+  }
+  std::string whole(Text(cell));
+  whole += text;
+  Assign(cell, whole);
+}
+
 namespace {
 
 // The cells after `from` of `cells` hold blanks only.
-bool BlankFrom(const std::vector<std::string>& cells, std::size_t from) {
+template <typename Row>
+bool BlankFrom(const Row& cells, std::size_t from) {
   for (std::size_t c = from; c < cells.size(); ++c) {
-    if (cells[c] != " ") return false;
+    if (cells[c].size != 1 || cells[c].bytes[0] != ' ') return false;
   }
   return true;
 }
 
-bool SameRow(const std::vector<std::string>& row, const std::vector<std::string>& other) {
-  const std::size_t common = std::min(row.size(), other.size());
-  for (std::size_t c = 0; c < common; ++c) {
-    if (row[c] != other[c]) return false;
-  }
-  return BlankFrom(row, common) && BlankFrom(other, common);
-}
-
 }  // namespace
+
+bool Screen::SameRow(const Row& row, const Screen& other, const Row& want) const {
+  const std::size_t common = std::min(row.size(), want.size());
+  for (std::size_t c = 0; c < common; ++c) {
+    const Cell& cell = row[c];
+    const Cell& wanted = want[c];
+    if (cell.size == Cell::kLong || wanted.size == Cell::kLong) {
+      if (Text(cell) != other.Text(wanted)) return false;
+    } else if (cell.size != wanted.size ||
+               std::memcmp(cell.bytes, wanted.bytes, sizeof cell.bytes) != 0) {
+      return false;
+    }
+  }
+  return BlankFrom(row, common) && BlankFrom(want, common);
+}
 
 bool Screen::Shows(const Screen& other, int first) const {
   if (first < 0) return false;
-  const std::vector<std::string> empty;
+  const Row empty;
   const int count = std::max(rows() - first, other.rows());
   for (int r = 0; r < count; ++r) {
-    const std::vector<std::string>& row = first + r < rows() ? cells_[first + r] : empty;
-    const std::vector<std::string>& want = r < other.rows() ? other.cells_[r] : empty;
-    if (!SameRow(row, want)) return false;
+    const Row& row = first + r < rows() ? cells_[first + r] : empty;
+    const Row& want = r < other.rows() ? other.cells_[r] : empty;
+    if (!SameRow(row, other, want)) return false;
   }
   return true;
 }

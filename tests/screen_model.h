@@ -7,7 +7,9 @@
 // Anything else the echo may not use (another control or escape sequence) is kept in errors().
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "line_editor.h"
@@ -44,10 +46,11 @@ class Screen {
     bool pending;
   };
   Cursor cursor() const { return Cursor{row_, column_, pending_}; }
-  // The cells from `at` on (from the next row's start when the cursor waits there) become what
-  // `base` shows there, those before it stay, and the cursor goes to `at`. Where this screen is
-  // `base` with text drawn after its cursor, and `at` a place the cursor passed drawing it, the
-  // screen is then `base` with the text drawn up to `at`: to draw the rest again.
+  // Where this screen is a copy of `base` (by CopyFrom, `base` unchanged since) with text drawn
+  // after its cursor, and `at` a place the cursor passed drawing it: the cells from `at` on (from
+  // the next row's start when the cursor waits there) become what `base` shows there, those
+  // before it stay, and the cursor goes to `at`. The screen is then `base` with the text drawn
+  // up to `at`: to draw the rest again.
   void RestoreAfter(const Screen& base, Cursor at);
 
   // The rows from `first` on, each without its trailing blanks.
@@ -67,13 +70,27 @@ class Screen {
   const std::string& errors() const { return errors_; }
 
  private:
-  using Row = std::vector<std::string>;  // cells; "" is a wide character's second half
+  // A cell: the bytes of the character drawn into it and of the marks drawn after it, none for a
+  // wide character's second half. Held in place up to 15 bytes, which nearly every cell is, so
+  // that cells are copied, blanked and compared as the plain values they are; a longer one (a
+  // character with many marks) is kept in long_cells_, which CopyFrom copies: the cells
+  // RestoreAfter takes back from the screen copied name the same texts here.
+  struct Cell {
+    static constexpr std::uint8_t kLong = 0xff;  // `bytes` begins with an index into long_cells_
+    std::uint8_t size = 1;
+    char bytes[15] = {' '};  // after `size`, zeros
+  };
+  using Row = std::vector<Cell>;
 
   void DrawWhole(const char* input, std::size_t size);
   void Sequence(const char* parameters, std::size_t size, char final_byte);
   void Put(const char* character, std::size_t size, int width);
   void Blank(Row& cells, int column);
   void Down();
+  std::string_view Text(const Cell& cell) const;
+  void Assign(Cell& cell, std::string_view text);
+  void Append(Cell& cell, std::string_view text);
+  bool SameRow(const Row& row, const Screen& other, const Row& want) const;
 
   line_editor::Charset charset_;
   int width_;
@@ -86,6 +103,7 @@ class Screen {
   bool pending_ = false;
   std::string partial_;  // a character or sequence cut short by the end of the last bytes
   std::string errors_;
+  std::vector<std::string> long_cells_;
 };
 
 // The line as the line editor shows it, drawn on `screen` at its cursor: a tab as spaces to the

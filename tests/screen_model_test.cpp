@@ -81,16 +81,21 @@ TEST_P(DrawnLineTest, DrawsWhatTheWholeLineDrawnAgainDraws) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, DrawnLineTest,
-    testing::Values(Case{Charset::kUtf8, 3, "> "}, Case{Charset::kUtf8, 4, "abc"},
-                    Case{Charset::kUtf8, 5, ""}, Case{Charset::kUtf8, 7, "\xe5\xbc\xa0>"},
-                    // The row text drawn over: cells after the line's start that the line may or
-                    // may not cover, a wide character's half among them.
-                    Case{Charset::kUtf8, 13, "\xe5\xbc\xa0\xe5\xbc\xa0xyz\r> "},
-                    // The rows below the line's start shown before it.
-                    Case{Charset::kUtf8, 5, "abcdefghijklm\x1b[2A"},
-                    Case{Charset::kUtf8, 100000, "> "}, Case{Charset::kGb, 4, "> "},
-                    Case{Charset::kGb, 6, "\xd5\xc5\xd5\xc5\xd5\xc5\r\x1b[C"},
-                    Case{Charset::kGb, 8, "prompt:"}));
+    testing::Values(
+        Case{Charset::kUtf8, 3, "> "}, Case{Charset::kUtf8, 4, "abc"}, Case{Charset::kUtf8, 5, ""},
+        Case{Charset::kUtf8, 7, "\xe5\xbc\xa0>"},
+        // The row text drawn over: cells after the line's start that the line may or
+        // may not cover, a wide character's half among them.
+        Case{Charset::kUtf8, 13, "\xe5\xbc\xa0\xe5\xbc\xa0xyz\r> "},
+        // The rows below the line's start shown before it.
+        Case{Charset::kUtf8, 5, "abcdefghijklm\x1b[2A"},
+        // A character with more marks than a cell holds in place, in the cells
+        // after the line's start, which the redraw takes from the row text.
+        Case{Charset::kUtf8, 13,
+             "> xye\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81z\r> "},
+        Case{Charset::kUtf8, 100000, "> "}, Case{Charset::kGb, 4, "> "},
+        Case{Charset::kGb, 6, "\xd5\xc5\xd5\xc5\xd5\xc5\r\x1b[C"},
+        Case{Charset::kGb, 8, "prompt:"}));
 
 TEST(DrawnLineTest, DrawsAllAgainOnANewRowText) {
   Screen base(Charset::kUtf8, 5, true);
@@ -101,6 +106,35 @@ TEST(DrawnLineTest, DrawsAllAgainOnANewRowText) {
   drawn.Update(base, true, "abcdef");
   EXPECT_EQ(drawn.screen().Rows(), (std::vector<std::string>{"> $ab", "cdef"}));
   EXPECT_EQ(drawn.places()[0].column, 3);
+}
+
+// A character with more marks than a cell holds in place: shown whole, compared whole with
+// another screen's, and kept when a copy of the screen draws over it.
+TEST(ScreenModelTest, KeepsACharacterWithManyMarksWhole) {
+  const auto marked = [](int marks) {
+    std::string text = "e";
+    for (int i = 0; i < marks; ++i)
+      text += "\xcc\x81";
+    return text;
+  };
+  const auto drawn = [](const std::string& text) {
+    Screen screen(Charset::kUtf8, 4);
+    screen.Draw(text);
+    return screen;
+  };
+  const Screen screen = drawn("a" + marked(10) + "b");
+  EXPECT_EQ(screen.Rows(), (std::vector<std::string>{"a" + marked(10) + "b"}));
+  EXPECT_TRUE(screen.Shows(drawn("a" + marked(10) + "b"), 0));
+  EXPECT_FALSE(screen.Shows(drawn("a" + marked(9) + "b"), 0));
+  EXPECT_FALSE(screen.Shows(drawn("a" + marked(9) + "\xcc\x80" + "b"), 0));
+  EXPECT_FALSE(screen.Shows(drawn("a" + marked(2) + "b"), 0));
+  EXPECT_FALSE(drawn("a" + marked(2) + "b").Shows(screen, 0));
+
+  Screen copy(Charset::kUtf8, 4);
+  copy.CopyFrom(screen);
+  copy.Draw("\b\b" + marked(12));
+  EXPECT_EQ(copy.Rows(), (std::vector<std::string>{"a" + marked(12) + "b"}));
+  EXPECT_EQ(screen.Rows(), (std::vector<std::string>{"a" + marked(10) + "b"}));
 }
 
 }  // namespace
