@@ -57,6 +57,13 @@ void EditorTerminal::Reset(line_editor::Charset charset, int width, const line_e
   Show(echo);
 }
 
+void EditorTerminal::Release() {
+  editor_.reset();
+  screen_.Reset();
+  row_screen_.Reset();
+  expected_.Reset();
+}
+
 void EditorTerminal::Output(const std::string& text) {
   editor_->Shown(text.data(), text.size());
   screen_.Draw(text);
@@ -133,7 +140,8 @@ void EditorTerminal::Resize(int width) {
 }
 
 void EditorTerminal::StopAndContinue() {
-  screen_.Draw("\r\n[1]+  Stopped\r\n$ fg\r\n");
+  static const std::string kShellsLines = "\r\n[1]+  Stopped\r\n$ fg\r\n";
+  screen_.Draw(kShellsLines);
   editor_->Stopped();
   edit_echo_.clear();
   editor_->DrawRowAfterStop(edit_echo_);

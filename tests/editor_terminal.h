@@ -33,6 +33,8 @@ class EditorTerminal {
   // A new terminal as the constructor makes it, in the memory this one has (the fuzzer's, whose
   // runs are too short to allocate their screens anew).
   void Reset(line_editor::Charset charset, int width, const line_editor::Keys& keys = SaneKeys());
+  // Frees the editor, and what the screens hold but their rows' memory; only Reset may follow.
+  void Release();
 
   // The program writes `text`, or clears the screen.
   void Output(const std::string& text);

@@ -389,8 +389,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckControls(terminal.lines(), lines_before, fed, "a line handed over", terminal);
   }
   // What the run allocated freed in the run, as libFuzzer's leak check wants (it runs an input
-  // again whenever more was allocated than freed): the editor made at the start goes, and the
-  // one made now goes at the next run's start.
-  terminal.Reset(charset, 0);
+  // again whenever more was allocated than freed).
+  terminal.Release();
   return 0;
 }
