@@ -272,10 +272,12 @@ std::string Row(Charset charset, Input& in) {
 
 }  // namespace
 
-// Longer inputs reach nothing shorter ones do not: the terminals are a few columns wide, so a
-// line of a few keys already wraps, fills rows and meets their ends, and every step takes a few
-// bytes; but they cost more per step, as the line they build grows. (Runs of a minute from the
-// seeds cover as many edges at 64, 128 and 256 bytes.)
+// Longer inputs reach nothing in the editor shorter ones do not: the terminals are a few columns
+// wide, so a line of a few keys already wraps, fills rows and meets their ends, and every step
+// takes a few bytes; but they cost more per step, as the line they build grows. (Runs of 150
+// seconds from no input reach the same edges of the editor's code at 128, 256, 512 and 1024
+// bytes; the longer ones add edges only in the standard library's: a deque's map grown past 16
+// lines of history, a count of three digits written out.)
 constexpr std::size_t kMaxInput = 128;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
