@@ -1519,3 +1519,40 @@ TEST(LineEditorTest, LongLineIsHandedOverInPieces) {
 }
 
 }  // namespace
+
+// The fuzzer's one terminal for all its runs: released and reset after a session (the echo off)
+// that left a history, an open paste, a stop and a resize behind, it is the terminal a new one
+// is.
+TEST(EditorTerminalTest, ResetMakesTheTerminalANewOne) {
+  line_editor::Keys quiet = editor_terminal::SaneKeys();
+  quiet.echo = false;
+  EditorTerminal reused(kUtf8, 5, quiet);
+  reused.Output("> ");
+  reused.Type("old\n");
+  reused.Type(
+      "\xe5\xbc\xa0"
+      "e\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81");
+  reused.Resize(3);
+  reused.StopAndContinue();
+  reused.Type(kPaste + std::string("xy"));
+  reused.Release();
+  line_editor::Keys keys = editor_terminal::SaneKeys();
+  keys.kill = 0x18;
+  reused.Reset(kGb, 4, keys);
+  EditorTerminal fresh(kGb, 4, keys);
+  for (EditorTerminal* terminal : {&reused, &fresh}) {
+    terminal->Output("$ ");
+    terminal->Type(
+        "\x1b[A\xd5\xc5"
+        "ab\x18"
+        "cd\x1b[D");
+    terminal->StopAndContinue();
+    terminal->Resize(6);
+    terminal->Type("\n");
+  }
+  EXPECT_TEXT(reused.Check(), fresh.Check());
+  EXPECT_EQ(Rows(reused), Rows(fresh));
+  EXPECT_TEXT(reused.lines(), fresh.lines());
+  EXPECT_TEXT(reused.echo(), fresh.echo());
+  EXPECT_TEXT(reused.row(), fresh.row());
+}

@@ -49,8 +49,9 @@ class Screen {
   // Where this screen is a copy of `base` (by CopyFrom, `base` unchanged since) with text drawn
   // after its cursor, and `at` a place the cursor passed drawing it: the cells from `at` on (from
   // the next row's start when the cursor waits there) become what `base` shows there, those
-  // before it stay, and the cursor goes to `at`. The screen is then `base` with the text drawn
-  // up to `at`: to draw the rest again.
+  // before it stay, and the cursor goes to `at`. Where `base` waits for no cut-short character
+  // or sequence and the text drew whole characters only (no errors), the screen is then `base`
+  // with the text drawn up to `at`: to draw the rest again.
   void RestoreAfter(const Screen& base, Cursor at);
 
   // The rows from `first` on, each without its trailing blanks.
