@@ -21,6 +21,6 @@ cd "$build"
   corpus "$root/tests/fuzz/corpus"
 # The editor's runs are short and its features many: the entropic schedule's bookkeeping of them
 # took more time than the runs once the corpus had grown (-entropic=0: 1.7 times the runs).
-./line_editor_fuzzer -max_total_time=$((seconds - seconds * 2 / 3)) -max_len=128 -entropic=0 -timeout=10 \
-  -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/" \
+./line_editor_fuzzer -max_total_time=$((seconds - seconds * 2 / 3)) -max_len=128 -entropic=0 \
+  -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/" \
   editor_corpus "$root/tests/fuzz/editor_corpus"

@@ -130,8 +130,7 @@ bool EditorTerminal::Pause(bool complete) {
 
 void EditorTerminal::Resize(int width) {
   screen_.Resize(ScreenWidth(width));
-  row_screen_.Reset();
-  row_screen_.Resize(screen_.width());
+  row_screen_.Reset(screen_.charset(), screen_.width());
   row_screen_.Draw(row_);
   ++row_version_;
   std::string echo;
